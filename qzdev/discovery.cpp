@@ -1,0 +1,69 @@
+#include "discovery.h"
+
+#include <array>
+
+#include "io/unit.h"
+#include "platform/debug_log.h"
+#include "platform/hid_bus.h"
+#include "vendor_id.h"
+
+namespace qzdev {
+
+namespace {
+// A member that keeps failing with an error other than the end of the list
+// is asked this often before the pass gives up.
+constexpr int kEnumerationAttempts = 16;
+}  // namespace
+
+int MatchVendorProduct(const std::string& path, uint16_t vendorId, uint16_t productId) {
+    std::unique_ptr<platform::HidHandle> handle = platform::CurrentBus().open(path);
+    if (!handle) return 0;
+    platform::DeviceAttributes attributes;
+    const bool ok = handle->attributes(attributes);
+    return ok && attributes.vendorId == vendorId && attributes.productId == productId ? 1 : 0;
+}
+
+const ProductRow* IdentifyDevice(const std::string& path) {
+    const uint16_t vendorId = MakerVendorId();
+    for (const ProductRow& row : kProductTable)
+        if (MatchVendorProduct(path, vendorId, row.productId) == 1) return &row;
+    return nullptr;
+}
+
+void RunDiscovery(Registry& registry) {
+    std::unique_ptr<platform::InterfaceSet> set = platform::CurrentBus().presentInterfaces();
+    if (!set) {
+        DebugLog("the set of present HID interfaces cannot be had");
+        return;
+    }
+    std::array<int, kMaxTypeCode + 1> nextIndex{};
+    int attempts = 0;
+    for (size_t member = 0;;) {
+        std::string path;
+        const platform::MemberStatus status = set->member(member, path);
+        if (status == platform::MemberStatus::NoMoreItems) break;
+        if (status == platform::MemberStatus::Error) {
+            if (++attempts < kEnumerationAttempts) continue;
+            DebugLog("enumeration keeps failing at member %zu; the pass ends there", member);
+            break;
+        }
+        attempts = 0;
+        ++member;
+        if (status == platform::MemberStatus::DetailFailed) continue;
+        if (path.size() > kMaxDevicePathLength) {
+            // Cut short, two devices could share one path: leave it out.
+            DebugLog("skipping a device path of %zu characters (at most %zu): %s", path.size(),
+                     kMaxDevicePathLength, path.c_str());
+            continue;
+        }
+        const ProductRow* row = IdentifyDevice(path);
+        if (row == nullptr) continue;
+        UnitPtr unit = row->makeUnit(path);
+        if (!unit) continue;
+        int& index = nextIndex[row->typeCode];
+        if (index >= row->slots) continue;  // the type's table is full: the unit goes
+        registry.PlaceAndStart(*row, index++, std::move(unit));
+    }
+}
+
+}  // namespace qzdev

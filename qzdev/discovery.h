@@ -1,0 +1,24 @@
+// Finding the maker's units among the present HID interfaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "product_table.h"
+#include "registry.h"
+
+namespace qzdev {
+
+// Opens the path and compares its vendor and product IDs; 1 on a match.
+int MatchVendorProduct(const std::string& path, uint16_t vendorId, uint16_t productId);
+
+// The product table row of the device on a path, trying the rows in order;
+// null when it is no unit of the maker.
+const ProductRow* IdentifyDevice(const std::string& path);
+
+// One discovery pass into an empty registry: every interface of the maker
+// gets a unit of its type at the next index, in enumeration order; one
+// beyond its type's slots is destroyed. Controlling thread.
+void RunDiscovery(Registry& registry);
+
+}  // namespace qzdev

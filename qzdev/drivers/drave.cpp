@@ -1,0 +1,9 @@
+#include "drivers/drave.h"
+
+#include "drivers/driver_factories.h"
+
+namespace qzdev::drivers {
+
+UnitPtr MakeDraveDevice(std::string_view devicePath) { return MakeHidUnit<DraveDevice>(devicePath); }
+
+}  // namespace qzdev::drivers

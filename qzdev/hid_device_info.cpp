@@ -1,0 +1,136 @@
+#include "hid_device_info.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "platform/debug_log.h"
+
+namespace qzdev {
+
+namespace {
+
+constexpr std::array<ReportKind, kReportKindCount> kKinds = {ReportKind::Input, ReportKind::Output,
+                                                             ReportKind::Feature};
+
+// The number of value items a list of value capabilities yields: one per
+// usage of a range (none when the range is reversed), else one.
+uint64_t CountValueItems(const std::vector<HidCapability>& valueCaps) {
+    uint64_t count = 0;
+    for (const HidCapability& cap : valueCaps) {
+        if (!cap.isRange) count += 1;
+        else if (cap.usageMin <= cap.usageMax) count += uint64_t{cap.usageMax} - cap.usageMin + 1;
+    }
+    return count;
+}
+
+// Capabilities as the platform hands them out: exactly as many entries as
+// the summary announces, zero-filled where the list has fewer.
+std::vector<HidCapability> Sized(const std::vector<HidCapability>& list, size_t count) {
+    std::vector<HidCapability> out(count);
+    std::copy_n(list.begin(), std::min(count, list.size()), out.begin());
+    return out;
+}
+
+}  // namespace
+
+bool ReadHidCapabilities(HidDeviceInfo& hid) {
+    if (!hid.preparsedData || hid.preparsedData->collections.empty()) return false;
+    const HidCollectionCaps& collection = hid.preparsedData->collections.front();
+    try {
+        std::array<HidReportKindTables, kReportKindCount> built;
+        for (ReportKind kind : kKinds) {
+            HidReportKindTables& tables = built[static_cast<int>(kind)];
+            tables.reportBuffer.assign(hid.caps.reportByteLength(kind), 0);
+            tables.buttonCaps = Sized(collection.of(kind).button, hid.caps.numberButtonCaps(kind));
+            tables.valueCaps = Sized(collection.of(kind).value, hid.caps.numberValueCaps(kind));
+
+            const uint64_t valueItems = CountValueItems(tables.valueCaps);
+            if (valueItems > std::numeric_limits<uint16_t>::max()) {
+                DebugLog("%llu value items in one report kind: more than a unit can describe",
+                         static_cast<unsigned long long>(valueItems));
+                return false;
+            }
+            tables.data.reserve(tables.buttonCaps.size() + valueItems);
+            for (const HidCapability& cap : tables.buttonCaps) {
+                HidDataItem item;
+                item.isButtonData = 1;
+                item.status = kHidStatusSuccess;
+                item.usagePage = cap.usagePage;
+                item.usageMin = cap.isRange ? cap.usageMin : cap.usageMin;
+                item.usageMax = cap.isRange ? cap.usageMax : cap.usageMin;
+                item.maxUsageLength = collection.maxUsageListLength(kind, cap.usagePage);
+                item.usages.assign(item.maxUsageLength, 0);
+                item.reportId = cap.reportId;
+                tables.data.push_back(std::move(item));
+            }
+            for (const HidCapability& cap : tables.valueCaps) {
+                HidDataItem item;
+                item.isButtonData = 0;
+                item.status = kHidStatusSuccess;
+                item.usagePage = cap.usagePage;
+                item.reportId = cap.reportId;
+                if (!cap.isRange) {
+                    item.usage = cap.usageMin;
+                    tables.data.push_back(item);
+                    continue;
+                }
+                // Counted in 32 bits so that a range ending at 0xFFFF stops there.
+                for (uint32_t usage = cap.usageMin; usage <= cap.usageMax; ++usage) {
+                    item.usage = static_cast<uint16_t>(usage);
+                    tables.data.push_back(item);
+                }
+            }
+            tables.dataLength = static_cast<uint32_t>(tables.data.size());
+        }
+        hid.kinds = std::move(built);
+    } catch (const std::bad_alloc&) {
+        DebugLog("no memory for the capability tables");
+        return false;
+    }
+    return true;
+}
+
+bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, const std::string& devicePath) {
+    hid = std::make_unique<HidDeviceInfo>();
+    hid->handle = platform::CurrentBus().open(devicePath);
+    if (!hid->handle) {
+        DebugLog("cannot open %s", devicePath.c_str());
+        return false;
+    }
+
+    bool ok = false;
+    std::vector<uint8_t> descriptor;
+    if (hid->handle->reportDescriptor(descriptor)) {
+        ParsedDescriptor parsed;
+        DescriptorError error;
+        if (ParseReportDescriptor(descriptor, parsed, error)) {
+            if (!parsed.collections.empty()) {
+                hid->caps = parsed.collections.front().caps;
+                hid->preparsedData = std::move(parsed);
+                ok = true;
+            } else {
+                DebugLog("%s: the report descriptor has no top-level collection", devicePath.c_str());
+            }
+        } else {
+            DebugLog("%s: report descriptor rejected at byte %zu: %s", devicePath.c_str(),
+                     error.offset, error.reason.c_str());
+        }
+    } else {
+        DebugLog("%s: the report descriptor cannot be read", devicePath.c_str());
+    }
+    if (!hid->handle->attributes(hid->attributes)) {
+        DebugLog("%s: the attributes cannot be read", devicePath.c_str());
+        ok = false;
+    }
+    if (!ok) return false;
+    if (!ReadHidCapabilities(*hid)) return false;
+    const uint16_t longest = std::max(hid->caps.inputReportByteLength,
+                                      hid->preparsedData->longestInputReportByteLength);
+    hid->inputReportBuffer.assign(longest, 0);
+    return true;
+}
+
+void ReleaseHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid) { hid.reset(); }
+
+}  // namespace qzdev

@@ -1,0 +1,55 @@
+// The library's flat C interface over the registry.
+#include "qzdev.h"
+
+#include "discovery.h"
+#include "input_dispatch.h"
+#include "io/unit.h"
+#include "library_state.h"
+
+using namespace qzdev;
+
+namespace qzdev {
+
+LibraryState& Library() {
+    static LibraryState state;
+    return state;
+}
+
+}  // namespace qzdev
+
+extern "C" {
+
+QZDEV_API int QZDEV_Init(void* instanceHandle) {
+    if (InsideCallback()) return QZDEV_ERR_IN_CALLBACK;
+    QZDEV_Close();
+    LibraryState& library = Library();
+    library.instanceHandle = instanceHandle;
+    RunDiscovery(library.registry);
+    return 0;
+}
+
+QZDEV_API int QZDEV_Close(void) {
+    if (InsideCallback()) return QZDEV_ERR_IN_CALLBACK;
+    LibraryState& library = Library();
+    ForgetCallbacks();
+    library.registry.Clear();
+    library.instanceHandle = nullptr;
+    return 0;
+}
+
+QZDEV_API int QZDEV_GetDeviceInfo(int deviceType, int unitIndex, DeviceInfo* info) {
+    const ProductRow* row = ProductRowForType(deviceType);
+    if (row == nullptr) return QZDEV_OK;
+    if (unitIndex < 0 || unitIndex >= row->slots) return QZDEV_ERR_INDEX;
+    const Unit* unit = Library().registry.At(*row, unitIndex);
+    if (unit == nullptr) return QZDEV_ERR_NOT_CONNECTED;
+    return unit->GetInfo(info);
+}
+
+QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) { return SetInputCallback(callback); }
+
+QZDEV_API int QZDEV_SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback) {
+    return SetDeviceChangeCallback(callback);
+}
+
+}  // extern "C"

@@ -1,0 +1,185 @@
+#include "io/unit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "input_dispatch.h"
+#include "platform/debug_log.h"
+
+namespace qzdev {
+
+namespace {
+
+// A read that failed is retried after this pause, so that a device that
+// keeps failing does not spin a core.
+constexpr std::chrono::milliseconds kFailedReadPause{20};
+// Once a device is gone its descriptor is readable for ever; the read
+// thread then waits for its stop and looks again only this seldom.
+constexpr std::chrono::milliseconds kGoneRecheck{1000};
+// The pass of a write thread while reports wait.
+constexpr std::chrono::milliseconds kWritePass{10};
+
+std::string UpperCased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Copies at most `limit` characters and a terminator into a fixed field.
+void CopyBounded(char* field, size_t fieldSize, const std::string& text, size_t limit) {
+    const size_t n = std::min({text.size(), limit, fieldSize - 1});
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, fieldSize - n);
+}
+
+}  // namespace
+
+void UnitDeleter::operator()(Unit* unit) const {
+    if (unit == nullptr) return;
+    unit->Close();
+    delete unit;
+}
+
+Unit::Unit(const DriverTraits& traits, std::string_view devicePath)
+    : traits_(traits), devicePath_(UpperCased(devicePath.substr(0, kMaxDevicePathLength))) {}
+
+Unit::~Unit() {
+    // Owners close units before destroying them (UnitDeleter); a thread
+    // still running here would call into a destroyed driver.
+    if (readThread_.joinable() || writeThread_.joinable()) std::terminate();
+}
+
+void Unit::Open() {
+    identified_ = OpenDevice();
+    if (unitHandle() != nullptr) ReadAtOpen();
+}
+
+bool Unit::OpenDevice() {
+    serialNumber_.clear();
+    const bool ok = OpenHidDeviceInfo(hid_, devicePath_);
+    // The read buffer is never shorter than what the decoder reads: bytes
+    // that a short report leaves out read as zero.
+    if (hid_ && hid_->inputReportBuffer.size() < traits_.inputLayoutLength && ok)
+        hid_->inputReportBuffer.resize(traits_.inputLayoutLength, 0);
+    return ok;
+}
+
+void Unit::Close() {
+    Stop();
+    ReleaseHidDeviceInfo(hid_);
+    queue_.Clear();
+}
+
+bool Unit::Start() {
+    if (readThread_.joinable() || writeThread_.joinable()) Stop();
+    stop_.store(false);
+    readWake_.reset();
+    while (writeSignal_.try_acquire()) {
+    }
+    if (hid_) {
+        hid_->handle.reset();
+        hid_->handle = platform::CurrentBus().open(devicePath_);
+        if (!hid_->handle) DebugLog("cannot reopen %s", devicePath_.c_str());
+    }
+    readThread_ = std::thread([this] { ReadThread(); });
+    if (traits_.outputStep != OutputStep::None) writeThread_ = std::thread([this] { WriteThread(); });
+    return true;
+}
+
+bool Unit::Stop() {
+    stop_.store(true);
+    readWake_.signal();
+    if (traits_.outputStep != OutputStep::None) writeSignal_.release();
+    if (readThread_.joinable()) readThread_.join();
+    if (writeThread_.joinable()) writeThread_.join();
+    if (hid_) hid_->handle.reset();
+    return true;
+}
+
+void Unit::ReadThread() {
+    while (!stop_.load()) {
+        readWake_.reset();
+        // A stop that came between the check above and the reset must not be lost.
+        if (stop_.load()) break;
+        platform::HidHandle* handle = unitHandle();
+        if (handle == nullptr || hid_->inputReportBuffer.empty()) {
+            // Nothing to read from or into: wait for the stop.
+            readWake_.wait();
+            continue;
+        }
+        std::span<uint8_t> buffer(hid_->inputReportBuffer);
+        const platform::ReadResult result = handle->readInput(buffer, readWake_);
+        switch (result.status) {
+        case platform::ReadStatus::Report:
+            if (stop_.load()) return;
+            ParseReport(buffer, result.length);
+            if (traits_.readPause.count() > 0) readWake_.waitFor(traits_.readPause);
+            break;
+        case platform::ReadStatus::Cancelled:
+            break;
+        case platform::ReadStatus::Failed:
+            readWake_.waitFor(kFailedReadPause);
+            break;
+        case platform::ReadStatus::Gone:
+            WaitWhileGone();
+            break;
+        }
+    }
+}
+
+void Unit::WaitWhileGone() { readWake_.waitFor(kGoneRecheck); }
+
+void Unit::WriteThread() {
+    SendContext context;
+    context.unitHandle = unitHandle();
+    context.versionNumber = hid_ ? hid_->attributes.versionNumber : 0;
+    const OutputStep step = traits_.outputStep;
+    enum class State { Running, Draining, Ended } state = State::Running;
+    while (state != State::Ended) {
+        if (UsesWriteHandle(step) && !context.writeHandle)
+            context.writeHandle = platform::CurrentBus().open(devicePath_);
+        if (state == State::Running) {
+            // Idle: wait without a time limit; a queued report or the stop
+            // releases the semaphore. While reports wait, pass every 10 ms.
+            if (queue_.IsEmpty() && !stop_.load()) writeSignal_.acquire();
+            else (void)writeSignal_.try_acquire_for(kWritePass);
+            if (auto report = queue_.PopFront()) RunningSend(step, context, queue_, std::move(*report));
+            if (stop_.load()) state = State::Draining;
+        } else {
+            while (auto report = queue_.PopFront()) DrainingSend(step, context, *report);
+            state = State::Ended;
+        }
+    }
+}
+
+int Unit::QueueReport(std::vector<uint8_t> report) {
+    if (queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0) return 1;
+    writeSignal_.release();
+    return 0;
+}
+
+int Unit::GetInfo(DeviceInfo* info) const {
+    if (info == nullptr) return QZDEV_ERR_NOT_WRITABLE;
+    if (info->size != QZDEV_DEVICE_INFO_SIZE) return QZDEV_OK;
+    CopyBounded(info->devicePath, sizeof info->devicePath, devicePath_, kMaxDevicePathLength);
+    CopyBounded(info->serialNumber, sizeof info->serialNumber, serialNumber_, kMaxSerialNumberLength);
+    info->versionNumber = hid_ ? hid_->attributes.versionNumber : 0;
+    return QZDEV_OK;
+}
+
+void Unit::setSerialNumber(std::string_view text) {
+    serialNumber_.assign(text.substr(0, kMaxSerialNumberLength));
+}
+
+std::vector<uint8_t> Unit::ReadFeature(uint8_t reportId, size_t length) const {
+    platform::HidHandle* handle = unitHandle();
+    if (handle == nullptr || length == 0) return {};
+    std::vector<uint8_t> buffer(length, 0);
+    buffer[0] = reportId;
+    if (!handle->getFeature(buffer) || buffer[0] != reportId) return {};
+    return buffer;
+}
+
+}  // namespace qzdev

@@ -1,0 +1,113 @@
+// The platform contract: everything the library needs from the operating
+// system to find, open and talk to HID interfaces. One backend per folder
+// (linux/: hidraw and kernel device events; sim/: the simulated HID bus),
+// chosen at run time. Nothing above this layer includes an OS header.
+//
+// Every report crosses this interface in one layout, whatever the backend:
+// byte 0 is the report ID (0 when the device uses none) and report lengths
+// include that byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qzdev::platform {
+
+class WakeEvent;
+
+struct DeviceAttributes {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t versionNumber = 0;  // high byte major, low byte minor
+};
+
+enum class ReadStatus {
+    Report,     // one report was read; `length` bytes are valid
+    Cancelled,  // the wake event was signalled
+    Failed,     // the read failed; the device may still be there
+    Gone,       // the device is gone: further reads fail at once
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Failed;
+    size_t length = 0;  // bytes of the report, report ID byte included
+};
+
+// One open handle on a HID interface (shared read and write). A handle may
+// be used from several threads at once: one reader, one writer, and the
+// controlling thread for feature requests.
+class HidHandle {
+public:
+    virtual ~HidHandle() = default;
+
+    virtual bool attributes(DeviceAttributes& out) = 0;
+    virtual bool reportDescriptor(std::vector<uint8_t>& out) = 0;
+    // The serial number string as 8-bit text; false when the device has none.
+    virtual bool serialNumber(std::string& out) = 0;
+
+    // Waits for one input report or for `wake`, whichever comes first, and
+    // reads the report into `buffer`. Bytes of `buffer` that the report did
+    // not fill are zeroed; a report longer than the buffer is cut to it.
+    virtual ReadResult readInput(std::span<uint8_t> buffer, WakeEvent& wake) = 0;
+
+    // Reads feature report buffer[0] into `buffer` (the ID byte stays first).
+    // Bytes after those the device returned are zeroed.
+    virtual bool getFeature(std::span<uint8_t> buffer) = 0;
+    virtual bool setFeature(std::span<const uint8_t> report) = 0;
+    virtual bool writeOutput(std::span<const uint8_t> report) = 0;
+
+    // Error code of the last failed call on this handle, in the numbering
+    // the library's trace lines print (0 when none).
+    virtual uint32_t lastError() const = 0;
+};
+
+// One snapshot of the present HID interfaces, visited by member index.
+enum class MemberStatus {
+    Ok,            // `path` holds the interface path
+    NoMoreItems,   // the index is past the last member
+    Error,         // a passing failure: the same index may be asked again
+    DetailFailed,  // the member exists but its path could not be read
+};
+
+class InterfaceSet {
+public:
+    virtual ~InterfaceSet() = default;
+    virtual MemberStatus member(size_t index, std::string& path) = 0;
+};
+
+struct DeviceEvent {
+    enum class Kind { Arrival, Removal };
+    Kind kind = Kind::Arrival;
+    std::string path;
+};
+
+class HidBus {
+public:
+    virtual ~HidBus() = default;
+
+    // The interfaces present now, in a stable order; null when the set
+    // cannot be had.
+    virtual std::unique_ptr<InterfaceSet> presentInterfaces() = 0;
+    // Opens a path for shared read and write; null when it cannot be opened.
+    virtual std::unique_ptr<HidHandle> open(const std::string& path) = 0;
+
+    // Device events. startEvents() begins watching; from then on
+    // eventDescriptor() becomes readable while events are pending and
+    // takeEvents() returns them in order (called on the controlling thread).
+    virtual bool startEvents() = 0;
+    virtual void stopEvents() = 0;
+    virtual int eventDescriptor() const = 0;
+    virtual std::vector<DeviceEvent> takeEvents() = 0;
+};
+
+// The backend in use. Defaults to the Linux backend; the tools and the tests
+// switch to a simulated bus. Set only while the library is not initialised.
+HidBus& CurrentBus();
+void UseBus(std::shared_ptr<HidBus> bus);
+std::shared_ptr<HidBus> MakeLinuxBus();
+
+}  // namespace qzdev::platform

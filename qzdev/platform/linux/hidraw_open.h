@@ -1,0 +1,37 @@
+// Opening a device path: find the hidraw node whose HID device has that
+// path, open it, and confirm on the open descriptor that it is still that
+// device (the node may have been handed to another device since the scan).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/linux/hidraw_handle.h"
+#include "platform/linux/sysfs_root.h"
+
+namespace qzdev::platform::linux_hid {
+
+enum class OpenFailure {
+    None,
+    NoSuchPath,     // no present node has that path
+    NodeMissing,    // the node is in sysfs but its device file is not (yet) there
+    AccessDenied,   // the device file may not be opened read-write by this user
+    NotThatDevice,  // the open node turned out to be another device
+    Failed,         // any other failure
+};
+
+struct OpenAttempt {
+    std::unique_ptr<HidrawHandle> handle;  // null on failure
+    OpenFailure failure = OpenFailure::None;
+};
+
+// `devDir` is where the device files are ("/dev"). Runs on the calling
+// thread; it makes one attempt and does not wait.
+OpenAttempt OpenDevicePath(const SysfsRoot& sysfs, const std::string& devDir, const std::string& path);
+
+// Right after a device arrives, udev may still be creating its device file
+// or granting the user access to it: such a failure may pass if the open is
+// tried again shortly.
+bool MayPassAfterArrival(OpenFailure failure);
+
+}  // namespace qzdev::platform::linux_hid

@@ -1,0 +1,195 @@
+// The named mutex as a robust, process-shared pthread mutex in a POSIX
+// shared-memory object.
+//
+// - The object's name is "/<name>.<uid>" and its mode 0600: the mutex
+//   serialises the processes of one user, and no other user can open it. An
+//   existing object that another user owns, or whose mode is wider, is
+//   refused.
+// - The object is never unlinked: a process starting later would otherwise
+//   create a second mutex beside the one others still hold.
+// - Initialisation runs under flock() on the object and publishes a "ready"
+//   word with release semantics, so two processes starting at once cannot
+//   both initialise it; a process that died half-way leaves "ready" unset
+//   and the next one initialises it afresh (nobody can have used it yet).
+// - Like a Windows mutex it belongs to a thread and may be taken again by
+//   that thread (recursive), and a holder that died leaves it to the next
+//   locker, which makes it consistent and has it.
+// - Each name is mapped once per process and the mapping is kept for the
+//   life of the process, since threads may be waiting on it at any time.
+#include "platform/named_mutex.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/debug_log.h"
+
+namespace qzdev::platform {
+
+namespace {
+
+constexpr uint32_t kReady = 0x514D5831;  // "QMX1"
+
+struct SharedMutex {
+    std::atomic<uint32_t> ready;  // kReady once `mutex` is initialised
+    uint32_t layout;              // sizeof(SharedMutex): refuses a foreign layout (another ABI)
+    pthread_mutex_t mutex;
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the ready word is shared between processes");
+
+bool InitialiseMutex(pthread_mutex_t& mutex) {
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0) return false;
+    const bool ok = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
+                    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
+                    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
+                    pthread_mutex_init(&mutex, &attr) == 0;
+    pthread_mutexattr_destroy(&attr);
+    return ok;
+}
+
+// Only this user may have the object, and no one else may reach it.
+bool OwnedPrivately(int fd, const std::string& object) {
+    struct stat st {};
+    if (fstat(fd, &st) < 0) return false;
+    if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        DebugLog("named mutex %s refused: owner %u, mode %03o", object.c_str(),
+                 static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_mode & 0777));
+        return false;
+    }
+    // The umask may have taken the owner's own bits away at creation.
+    return (st.st_mode & 0777) == 0600 || fchmod(fd, 0600) == 0;
+}
+
+SharedMutex* MapObject(int fd) {
+    void* p = mmap(nullptr, sizeof(SharedMutex), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<SharedMutex*>(p);
+}
+
+off_t ObjectSize(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) < 0 ? -1 : st.st_size;
+}
+
+// Called with the object's flock held.
+SharedMutex* InitialiseUnderLock(int fd, const std::string& object) {
+    const off_t size = ObjectSize(fd);
+    if (size < 0) return nullptr;
+    if (static_cast<size_t>(size) < sizeof(SharedMutex) && ftruncate(fd, sizeof(SharedMutex)) < 0)
+        return nullptr;
+    SharedMutex* shared = MapObject(fd);
+    if (!shared) return nullptr;
+    if (shared->ready.load(std::memory_order_acquire) != kReady) {
+        if (!InitialiseMutex(shared->mutex)) {
+            DebugLog("named mutex %s: cannot initialise", object.c_str());
+            munmap(shared, sizeof(SharedMutex));
+            return nullptr;
+        }
+        shared->layout = sizeof(SharedMutex);
+        shared->ready.store(kReady, std::memory_order_release);
+    }
+    return shared;
+}
+
+SharedMutex* OpenObject(const std::string& object) {
+    const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        DebugLog("named mutex %s: %s", object.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    SharedMutex* shared = nullptr;
+    if (OwnedPrivately(fd, object)) {
+        // Ready already (the usual case): no need to take the flock.
+        if (static_cast<size_t>(ObjectSize(fd)) >= sizeof(SharedMutex)) {
+            shared = MapObject(fd);
+            if (shared && shared->ready.load(std::memory_order_acquire) != kReady) {
+                munmap(shared, sizeof(SharedMutex));
+                shared = nullptr;
+            }
+        }
+        if (!shared && flock(fd, LOCK_EX) == 0) {
+            shared = InitialiseUnderLock(fd, object);
+            flock(fd, LOCK_UN);
+        }
+    }
+    close(fd);  // the mapping stays
+    if (shared && shared->layout != sizeof(SharedMutex)) {
+        DebugLog("named mutex %s: made by a process of another layout", object.c_str());
+        munmap(shared, sizeof(SharedMutex));
+        return nullptr;
+    }
+    return shared;
+}
+
+// One mapping per name for the life of the process; never unmapped.
+SharedMutex* MappingFor(const std::string& object) {
+    static std::mutex guard;
+    static auto* mappings = new std::map<std::string, SharedMutex*>;
+    std::lock_guard lock(guard);
+    if (const auto it = mappings->find(object); it != mappings->end()) return it->second;
+    SharedMutex* shared = OpenObject(object);
+    if (shared) mappings->emplace(object, shared);
+    return shared;
+}
+
+class SharedNamedMutex final : public NamedMutex {
+public:
+    SharedNamedMutex(SharedMutex* shared, std::string object) : shared_(shared), object_(std::move(object)) {}
+
+    bool lockFor(std::chrono::milliseconds timeout) override {
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        const long long ms = timeout.count() > 0 ? timeout.count() : 0;
+        deadline.tv_sec += static_cast<time_t>(ms / 1000);
+        deadline.tv_nsec += static_cast<long>((ms % 1000) * 1000000);
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+        const int result = pthread_mutex_clocklock(&shared_->mutex, CLOCK_MONOTONIC, &deadline);
+        if (result == 0) return true;
+        if (result == EOWNERDEAD) {
+            // The holder died: the mutex is ours, as a wait on an abandoned
+            // Windows mutex succeeds. What it guarded is the callback's call,
+            // which left nothing half-done here.
+            DebugLog("named mutex %s: recovered from a holder that died", object_.c_str());
+            pthread_mutex_consistent(&shared_->mutex);
+            return true;
+        }
+        if (result != ETIMEDOUT)
+            DebugLog("named mutex %s: lock failed: %s", object_.c_str(), std::strerror(result));
+        return false;
+    }
+
+    void unlock() override { pthread_mutex_unlock(&shared_->mutex); }
+
+private:
+    SharedMutex* const shared_;
+    const std::string object_;
+};
+
+}  // namespace
+
+std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name) {
+    const std::string object = "/" + name + "." + std::to_string(geteuid());
+    if (name.empty() || name.find('/') != std::string::npos || object.size() > NAME_MAX) {
+        DebugLog("named mutex: unusable name \"%s\"", name.c_str());
+        return nullptr;
+    }
+    SharedMutex* shared = MappingFor(object);
+    if (!shared) return nullptr;
+    return std::make_unique<SharedNamedMutex>(shared, object);
+}
+
+}  // namespace qzdev::platform

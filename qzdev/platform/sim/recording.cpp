@@ -1,0 +1,359 @@
+#include "platform/sim/recording.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "platform/sim/recording_text.h"
+
+namespace qzdev::platform::sim {
+
+namespace {
+
+// Bounds on what one line may carry; a HID descriptor and a HID report on
+// Linux are each at most 4096 bytes.
+constexpr uint64_t kMaxDescriptorBytes = 4096;
+constexpr uint64_t kMaxReportBytes = 4096;
+constexpr uint64_t kMaxSendFailures = 1000000;
+constexpr uint64_t kMaxSeconds = 1000000000;  // about 31 years
+constexpr std::string_view kExtensionPrefix = "qzdev:";
+
+std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// Boolean faults by the name extension lines give them.
+struct FlagFault {
+    std::string_view name;
+    bool SimFaults::*flag;
+};
+constexpr FlagFault kFlagFaults[] = {
+    {"open-fails", &SimFaults::openFails},
+    {"descriptor-unreadable", &SimFaults::descriptorUnreadable},
+    {"feature-get-fails", &SimFaults::featureGetFails},
+    {"reads-fail", &SimFaults::readsFail},
+    {"detail-fails", &SimFaults::detailFails},
+};
+constexpr std::string_view kSendFailsFault = "send-fails";
+
+class RecordingParser {
+public:
+    RecordingParser(const std::string& file, RecordingError& error) : file_(file), error_(error) {}
+
+    bool parse(std::string_view text, std::vector<RecordedDevice>& out);
+
+private:
+    struct Device {
+        RecordedDevice recorded;
+        int firstLine = 0;
+        bool hasDescriptor = false;
+        bool hasName = false;
+        bool hasPhysical = false;
+        bool hasIds = false;
+        bool hasVersion = false;
+        bool hasSerial = false;
+        int64_t lastMicros = -1;
+    };
+
+    bool parseLine(std::string_view line);
+    bool deviceIndex(std::string_view rest);
+    bool descriptor(std::string_view rest);
+    bool ids(std::string_view rest);
+    bool event(std::string_view rest);
+    bool comment(std::string_view rest);
+    bool extension(std::string_view keyword, std::string_view args);
+    bool fault(const std::vector<std::string_view>& words);
+    bool once(bool& seen, std::string_view what);
+
+    Device& current();
+    bool fail(std::string reason);
+    bool failAt(int line, std::string reason);
+
+    const std::string& file_;
+    RecordingError& error_;
+    std::vector<Device> devices_;
+    size_t current_ = 0;
+    int line_ = 0;
+};
+
+RecordingParser::Device& RecordingParser::current() {
+    // Lines before any D: line belong to device 0.
+    if (devices_.empty()) {
+        devices_.emplace_back();
+        devices_.back().firstLine = line_;
+    }
+    return devices_[current_];
+}
+
+bool RecordingParser::fail(std::string reason) { return failAt(line_, std::move(reason)); }
+
+bool RecordingParser::failAt(int line, std::string reason) {
+    error_ = RecordingError{file_, line, std::move(reason)};
+    return false;
+}
+
+bool RecordingParser::once(bool& seen, std::string_view what) {
+    if (seen) {
+        return fail("second " + std::string(what) + " line for device " +
+                    std::to_string(current_));
+    }
+    seen = true;
+    return true;
+}
+
+bool RecordingParser::parse(std::string_view text, std::vector<RecordedDevice>& out) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++line_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!parseLine(line)) return false;
+    }
+    if (devices_.empty()) return failAt(0, "no device in the file (no R: line)");
+    for (size_t i = 0; i < devices_.size(); ++i) {
+        if (!devices_[i].hasDescriptor) {
+            return failAt(devices_[i].firstLine,
+                          "device " + std::to_string(i) + " has no R: line");
+        }
+    }
+    out.clear();
+    for (Device& device : devices_) out.push_back(std::move(device.recorded));
+    return true;
+}
+
+bool RecordingParser::parseLine(std::string_view line) {
+    line = TrimSpace(line);
+    if (line.empty()) return true;
+    if (line.front() == '#') return comment(line.substr(1));
+    if (line.size() < 2 || line[1] != ':') return fail("not a recording line: " + Quoted(line));
+    const std::string_view rest = TrimSpace(line.substr(2));
+    switch (line[0]) {
+    case 'D':
+        return deviceIndex(rest);
+    case 'R':
+        return descriptor(rest);
+    case 'N':
+        if (!once(current().hasName, "N:")) return false;
+        current().recorded.model.name = std::string(rest);
+        return true;
+    case 'P':
+        if (!once(current().hasPhysical, "P:")) return false;
+        current().recorded.model.physicalPath = std::string(rest);
+        return true;
+    case 'I':
+        return ids(rest);
+    case 'E':
+        return event(rest);
+    default:
+        return fail("unknown line tag " + Quoted(line.substr(0, 2)));
+    }
+}
+
+bool RecordingParser::deviceIndex(std::string_view rest) {
+    uint64_t index;
+    if (!ParseDecimal(rest, index)) return fail("D: needs a device index, got " + Quoted(rest));
+    if (index < devices_.size()) {
+        current_ = static_cast<size_t>(index);
+        return true;
+    }
+    if (index != devices_.size()) {
+        return fail("device index " + std::to_string(index) + " out of order (next new index is " +
+                    std::to_string(devices_.size()) + ")");
+    }
+    devices_.emplace_back();
+    devices_.back().firstLine = line_;
+    current_ = devices_.size() - 1;
+    return true;
+}
+
+bool RecordingParser::descriptor(std::string_view rest) {
+    const auto words = SplitWords(rest);
+    uint64_t length;
+    if (words.empty() || !ParseDecimal(words[0], length)) {
+        return fail("R: needs the descriptor length first");
+    }
+    if (length > kMaxDescriptorBytes) {
+        return fail("descriptor of " + std::to_string(length) + " bytes exceeds " +
+                    std::to_string(kMaxDescriptorBytes));
+    }
+    if (words.size() - 1 != length) {
+        return fail("R: gives length " + std::to_string(length) + " but has " +
+                    std::to_string(words.size() - 1) + " bytes");
+    }
+    std::vector<uint8_t> bytes;
+    std::string_view bad;
+    if (!ParseHexBytes(words, 1, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
+    Device& device = current();
+    if (!once(device.hasDescriptor, "R:")) return false;
+    device.recorded.model.descriptor = std::move(bytes);
+    return true;
+}
+
+bool RecordingParser::ids(std::string_view rest) {
+    const auto words = SplitWords(rest);
+    uint32_t bus, vendor, product;
+    if (words.size() != 3 || !ParseHexDigits(words[0], 4, bus) ||
+        !ParseHexDigits(words[1], 4, vendor) || !ParseHexDigits(words[2], 4, product)) {
+        return fail("I: needs bus, vendor and product in hex (e.g. 'I: 3 1209 0001')");
+    }
+    Device& device = current();
+    if (!once(device.hasIds, "I:")) return false;
+    device.recorded.model.busType = static_cast<uint16_t>(bus);
+    device.recorded.model.vendorId = static_cast<uint16_t>(vendor);
+    device.recorded.model.productId = static_cast<uint16_t>(product);
+    return true;
+}
+
+bool RecordingParser::event(std::string_view rest) {
+    const auto words = SplitWords(rest);
+    if (words.size() < 2) return fail("E: needs a time, a length and the report bytes");
+    const std::string_view time = words[0];
+    const size_t dot = time.find('.');
+    uint64_t seconds, micros;
+    if (dot == std::string_view::npos || !ParseDecimal(time.substr(0, dot), seconds) ||
+        time.size() - dot - 1 != 6 || !ParseDecimal(time.substr(dot + 1), micros) ||
+        seconds > kMaxSeconds) {
+        return fail("E: time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
+    }
+    uint64_t length;
+    if (!ParseDecimal(words[1], length)) return fail("E: length is not a number: " + Quoted(words[1]));
+    if (length == 0) return fail("E: report is empty");
+    if (length > kMaxReportBytes) {
+        return fail("report of " + std::to_string(length) + " bytes exceeds " +
+                    std::to_string(kMaxReportBytes));
+    }
+    if (words.size() - 2 != length) {
+        return fail("E: gives length " + std::to_string(length) + " but has " +
+                    std::to_string(words.size() - 2) + " bytes");
+    }
+    std::vector<uint8_t> bytes;
+    std::string_view bad;
+    if (!ParseHexBytes(words, 2, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
+    Device& device = current();
+    if (!device.hasDescriptor) {
+        return fail("E: before the R: line of device " + std::to_string(current_));
+    }
+    const int64_t at = static_cast<int64_t>(seconds * 1000000 + micros);
+    if (at < device.lastMicros) return fail("E: time goes backwards");
+    device.lastMicros = at;
+    device.recorded.reports.push_back(
+        TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
+    return true;
+}
+
+bool RecordingParser::comment(std::string_view rest) {
+    rest = TrimSpace(rest);
+    if (rest.substr(0, kExtensionPrefix.size()) != kExtensionPrefix) return true;
+    rest = TrimSpace(rest.substr(kExtensionPrefix.size()));
+    const size_t end = rest.find_first_of(" \t");
+    const std::string_view keyword = rest.substr(0, end);
+    const std::string_view args =
+        end == std::string_view::npos ? std::string_view() : TrimSpace(rest.substr(end));
+    return extension(keyword, args);
+}
+
+bool RecordingParser::extension(std::string_view keyword, std::string_view args) {
+    SimDeviceModel& model = current().recorded.model;
+    if (keyword == "version") {
+        std::string_view digits = args;
+        if (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X") digits.remove_prefix(2);
+        uint32_t version;
+        if (!ParseHexDigits(digits, 4, version)) {
+            return fail("version needs a hex number up to 0xFFFF, got " + Quoted(args));
+        }
+        if (!once(current().hasVersion, "version")) return false;
+        model.versionNumber = static_cast<uint16_t>(version);
+        return true;
+    }
+    if (keyword == "serial") {
+        if (args.empty()) return fail("serial needs a text");
+        if (!once(current().hasSerial, "serial")) return false;
+        model.serialNumber = std::string(args);
+        return true;
+    }
+    if (keyword == "feature") {
+        const auto words = SplitWords(args);
+        if (words.empty()) return fail("feature needs the reply bytes, report ID first");
+        if (words.size() > kMaxReportBytes) {
+            return fail("feature reply exceeds " + std::to_string(kMaxReportBytes) + " bytes");
+        }
+        std::vector<uint8_t> bytes;
+        std::string_view bad;
+        if (!ParseHexBytes(words, 0, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
+        const uint8_t reportId = bytes[0];
+        if (!model.featureReplies.emplace(reportId, std::move(bytes)).second) {
+            char id[8];
+            std::snprintf(id, sizeof id, "0x%02x", reportId);
+            return fail(std::string("second feature reply for report ID ") + id);
+        }
+        return true;
+    }
+    if (keyword == "fault") return fault(SplitWords(args));
+    if (keyword.empty()) return fail("qzdev: line without a keyword");
+    return fail("unknown qzdev keyword " + Quoted(keyword));
+}
+
+bool RecordingParser::fault(const std::vector<std::string_view>& words) {
+    if (words.empty()) return fail("fault needs a name");
+    SimFaults& faults = current().recorded.model.faults;
+    const std::string_view name = words[0];
+    if (name == kSendFailsFault) {
+        uint64_t count = 1;
+        if (words.size() > 2 || (words.size() == 2 && !ParseDecimal(words[1], count)) ||
+            count == 0 || count > kMaxSendFailures) {
+            return fail("send-fails takes one count from 1 to " + std::to_string(kMaxSendFailures));
+        }
+        faults.sendFailures = static_cast<int>(count);
+        return true;
+    }
+    for (const FlagFault& flag : kFlagFaults) {
+        if (name != flag.name) continue;
+        if (words.size() > 1) return fail("fault " + std::string(name) + " takes no count");
+        faults.*flag.flag = true;
+        return true;
+    }
+    return fail("unknown fault " + Quoted(name));
+}
+
+}  // namespace
+
+std::string RecordingError::message() const {
+    if (line <= 0) return file + ": " + reason;
+    return file + ":" + std::to_string(line) + ": " + reason;
+}
+
+bool ParseRecording(const std::string& text, const std::string& file,
+                    std::vector<RecordedDevice>& devices, RecordingError& error) {
+    std::vector<RecordedDevice> parsed;
+    RecordingParser parser(file, error);
+    if (!parser.parse(text, parsed)) {
+        devices.clear();
+        return false;
+    }
+    devices = std::move(parsed);
+    return true;
+}
+
+bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices,
+                       RecordingError& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        const int cause = errno;
+        devices.clear();
+        error = RecordingError{file, 0,
+                               std::string("cannot open: ") + std::strerror(cause ? cause : ENOENT)};
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        devices.clear();
+        error = RecordingError{file, 0, "cannot read"};
+        return false;
+    }
+    return ParseRecording(text.str(), file, devices, error);
+}
+
+}  // namespace qzdev::platform::sim

@@ -1,0 +1,80 @@
+#include "platform/sim/recording_text.h"
+
+namespace qzdev::platform::sim {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string_view TrimSpace(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsSpace(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ParseDecimal(std::string_view word, uint64_t& out) {
+    if (word.empty() || word.size() > 18) return false;
+    uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = value;
+    return true;
+}
+
+bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out) {
+    if (word.empty() || word.size() > maxDigits || word.size() > 8) return false;
+    uint32_t value = 0;
+    for (char c : word) {
+        const int digit = HexValue(c);
+        if (digit < 0) return false;
+        value = (value << 4) | static_cast<uint32_t>(digit);
+    }
+    out = value;
+    return true;
+}
+
+bool ParseHexByte(std::string_view word, uint8_t& out) {
+    uint32_t value;
+    if (word.size() != 2 || !ParseHexDigits(word, 2, value)) return false;
+    out = static_cast<uint8_t>(value);
+    return true;
+}
+
+bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
+                   std::vector<uint8_t>& out, std::string_view& badWord) {
+    out.clear();
+    for (size_t i = first; i < words.size(); ++i) {
+        uint8_t byte;
+        if (!ParseHexByte(words[i], byte)) {
+            badWord = words[i];
+            return false;
+        }
+        out.push_back(byte);
+    }
+    return true;
+}
+
+}  // namespace qzdev::platform::sim

@@ -1,0 +1,26 @@
+// Small strict scanners for the words of a recording line. Each accepts
+// exactly its form (no sign, no prefix, no trailing characters) so that a
+// mistyped value is reported instead of being read as something else.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qzdev::platform::sim {
+
+std::string_view TrimSpace(std::string_view text);
+// Words separated by spaces or tabs.
+std::vector<std::string_view> SplitWords(std::string_view text);
+
+// Decimal digits only, at most 18 of them.
+bool ParseDecimal(std::string_view word, uint64_t& out);
+// Hex digits only (no "0x"), 1 to `maxDigits` of them (at most 8).
+bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out);
+// Exactly two hex digits, either case.
+bool ParseHexByte(std::string_view word, uint8_t& out);
+// Every word a hex byte; false at the first word that is not.
+bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
+                   std::vector<uint8_t>& out, std::string_view& badWord);
+
+}  // namespace qzdev::platform::sim

@@ -1,0 +1,250 @@
+#include "platform/sim/sim_bus.h"
+
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "hid_descriptor_parser.h"
+#include "platform/sim/sim_handle.h"
+#include "platform/sim/sim_interface_set.h"
+#include "platform/sim/sim_paths.h"
+#include "platform/sim/sim_state.h"
+
+namespace qzdev::platform::sim {
+
+namespace {
+
+// Longest input report a simulated device sends (the longest a HID transfer
+// carries on Linux).
+constexpr size_t kMaxInputReport = 4096;
+
+// Send buffer asked for on the device's end of each pair. The kernel doubles
+// it within its limit; at that size far more than kSimInputBufferReports
+// reports of any usual length fit, so the count below, not the socket, is
+// what decides when a handle misses a report.
+constexpr int kSocketSendBuffer = 1 << 20;
+
+bool UsesReportIds(const std::vector<uint8_t>& descriptor) {
+    ParsedDescriptor parsed;
+    DescriptorError error;
+    // A descriptor that does not parse is one no driver would bind to; its
+    // reports are taken as they come, without an ID byte.
+    return ParseReportDescriptor(descriptor, parsed, error) && parsed.usesReportIds;
+}
+
+}  // namespace
+
+SimBus::State::State() : eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+SimBus::State::~State() {
+    if (eventFd >= 0) close(eventFd);
+}
+
+std::shared_ptr<DeviceRecord> SimBus::State::find(SimDeviceId id) const {
+    for (const auto& device : devices) {
+        if (device->id == id) return device;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DeviceRecord> SimBus::State::findPresent(const std::string& pathKey) const {
+    for (const auto& device : devices) {
+        if (device->present && device->pathKey == pathKey) return device;
+    }
+    return nullptr;
+}
+
+SimBus::SimBus() : state_(std::make_shared<State>()) {}
+
+SimBus::~SimBus() = default;
+
+SimDeviceId SimBus::addDevice(SimDeviceModel model) {
+    auto device = std::make_shared<DeviceRecord>();
+    device->usesReportIds = UsesReportIds(model.descriptor);
+    std::lock_guard lock(state_->mutex);
+    device->id = state_->nextId++;
+    device->path = UniqueDevicePath(model, [this](const std::string& key) {
+        return state_->findPresent(key) != nullptr;
+    });
+    device->pathKey = PathKey(device->path);
+    device->model = std::move(model);
+    state_->devices.push_back(device);
+    return device->id;
+}
+
+void SimBus::removeDevice(SimDeviceId id) {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device || !device->present) return;
+    device->present = false;
+    for (const auto& link : device->handles) {
+        // Closing the device's end makes the handle's poll() report POLLHUP
+        // and its read() return 0, as a removed hidraw node does.
+        link->gone = true;
+        link->unread = 0;
+        if (link->deviceFd >= 0) {
+            close(link->deviceFd);
+            link->deviceFd = -1;
+        }
+    }
+}
+
+std::string SimBus::pathOf(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->path : std::string();
+}
+
+std::vector<SimDeviceId> SimBus::devices() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<SimDeviceId> ids;
+    for (const auto& device : state_->devices) {
+        if (device->present) ids.push_back(device->id);
+    }
+    return ids;
+}
+
+bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
+    if (report.empty() || report.size() > kMaxInputReport) return false;
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device || !device->present) return false;
+    for (const auto& link : device->handles) {
+        if (link->deviceFd < 0 || link->unread >= kSimInputBufferReports) continue;
+        // Counted before the send, so that a reader that takes the packet at
+        // once never finds the count still at zero.
+        ++link->unread;
+        const ssize_t sent =
+            send(link->deviceFd, report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent != static_cast<ssize_t>(report.size())) --link->unread;
+    }
+    return true;
+}
+
+size_t SimBus::undeliveredInput(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device) return 0;
+    // The reading handle: the most recently opened one that has read.
+    for (auto link = device->handles.rbegin(); link != device->handles.rend(); ++link) {
+        if ((*link)->hasRead) return (*link)->unread;
+    }
+    return 0;
+}
+
+void SimBus::setFeatureReply(SimDeviceId id, uint8_t reportId, std::vector<uint8_t> reply) {
+    std::lock_guard lock(state_->mutex);
+    if (const auto device = state_->find(id)) {
+        device->model.featureReplies[reportId] = std::move(reply);
+    }
+}
+
+void SimBus::setFaults(SimDeviceId id, const SimFaults& faults) {
+    std::lock_guard lock(state_->mutex);
+    if (const auto device = state_->find(id)) device->model.faults = faults;
+}
+
+SimFaults SimBus::faults(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->model.faults : SimFaults{};
+}
+
+void SimBus::failEnumeration(int count) {
+    std::lock_guard lock(state_->mutex);
+    state_->enumerationFailures = count > 0 ? count : 0;
+}
+
+void SimBus::setInterfaceSetUnavailable(bool unavailable) {
+    std::lock_guard lock(state_->mutex);
+    state_->interfaceSetUnavailable = unavailable;
+}
+
+std::vector<SimReceivedReport> SimBus::received(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->received : std::vector<SimReceivedReport>{};
+}
+
+std::vector<uint8_t> SimBus::featureGetsAsked(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->featureGetsAsked : std::vector<uint8_t>{};
+}
+
+int SimBus::openCount(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->openCount : 0;
+}
+
+int SimBus::openHandles(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? static_cast<int>(device->handles.size()) : 0;
+}
+
+void SimBus::setReceiveObserver(ReceiveObserver observer) {
+    auto shared = std::make_shared<const ReceiveObserver>(std::move(observer));
+    std::lock_guard lock(state_->mutex);
+    state_->observer = std::move(shared);
+}
+
+std::unique_ptr<InterfaceSet> SimBus::presentInterfaces() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->interfaceSetUnavailable) return nullptr;
+    std::vector<SimInterfaceSet::Member> members;
+    for (const auto& device : state_->devices) {
+        if (device->present) members.push_back({device->path, device->model.faults.detailFails});
+    }
+    return std::make_unique<SimInterfaceSet>(state_, std::move(members));
+}
+
+std::unique_ptr<HidHandle> SimBus::open(const std::string& path) {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->findPresent(PathKey(path));
+    if (!device || device->model.faults.openFails) return nullptr;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
+        return nullptr;
+    }
+    const int sendBuffer = kSocketSendBuffer;
+    // Best effort: the default buffer still holds dozens of small reports.
+    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    auto link = std::make_shared<HandleLink>();
+    link->id = device->nextHandleId++;
+    link->deviceFd = pair[0];
+    device->handles.push_back(link);
+    ++device->openCount;
+    return std::make_unique<SimHandle>(state_, device, std::move(link), pair[1]);
+}
+
+bool SimBus::startEvents() {
+    std::lock_guard lock(state_->mutex);
+    state_->eventsStarted = true;
+    return true;
+}
+
+void SimBus::stopEvents() {
+    std::lock_guard lock(state_->mutex);
+    state_->eventsStarted = false;
+}
+
+int SimBus::eventDescriptor() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->eventFd;
+}
+
+std::vector<DeviceEvent> SimBus::takeEvents() {
+    std::lock_guard lock(state_->mutex);
+    std::vector<DeviceEvent> events;
+    events.swap(state_->pendingEvents);
+    if (state_->eventFd >= 0) {
+        uint64_t count;
+        // Drains the counter; EAGAIN when nothing was signalled.
+        [[maybe_unused]] const ssize_t drained = read(state_->eventFd, &count, sizeof count);
+    }
+    return events;
+}
+
+}  // namespace qzdev::platform::sim

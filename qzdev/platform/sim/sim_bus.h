@@ -1,0 +1,121 @@
+// The simulated HID bus: a platform backend whose devices are described by
+// recording files or built by tests. Reads reach the library through real
+// file descriptors and poll(), one socket pair per open handle and one packet
+// per report, so the read, cancel and stop paths are those that run on
+// hardware. Every feature SET and output write is recorded with its bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hid_bus.h"
+
+namespace qzdev::platform::sim {
+
+// Faults a simulated device can be told to show.
+struct SimFaults {
+    bool openFails = false;            // every open of the path fails
+    bool descriptorUnreadable = false; // the report descriptor cannot be read
+    bool featureGetFails = false;      // every feature GET fails
+    int sendFailures = 0;              // the next N feature SETs / output writes fail
+    bool readsFail = false;            // every input read fails (the device stays present)
+    bool detailFails = false;          // enumeration cannot read this member's path
+};
+
+// Everything that describes one simulated device. What a plain recording
+// does not say keeps the neutral value: version 0, no serial number, no
+// reply to feature GETs.
+struct SimDeviceModel {
+    std::string name;                  // N: line
+    std::string physicalPath;          // P: line
+    uint16_t busType = 3;              // I: line (3 = USB)
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t versionNumber = 0;
+    std::optional<std::string> serialNumber;
+    std::vector<uint8_t> descriptor;   // R: line
+    // Replies to feature GETs by report ID; the reply's byte 0 is the
+    // report ID the device answers with (a reply whose ID differs from the
+    // one asked for is what a faulty device returns).
+    std::map<uint8_t, std::vector<uint8_t>> featureReplies;
+    SimFaults faults;
+    // The interface path; empty: the bus makes a unique one from the model.
+    std::string path;
+};
+
+// One report that a simulated device received from the library.
+struct SimReceivedReport {
+    enum class Kind { Feature, Output };
+    Kind kind = Kind::Feature;
+    std::vector<uint8_t> bytes;  // report ID first, as the library sent it
+    uint64_t handleId = 0;       // which open handle it came over (1, 2, ... in open order)
+};
+
+using SimDeviceId = int;
+
+// Unread input reports one open handle holds, as a hidraw file does: a report
+// that arrives while a handle holds this many is lost for that handle.
+inline constexpr size_t kSimInputBufferReports = 64;
+
+class SimBus : public HidBus {
+public:
+    SimBus();
+    ~SimBus() override;
+
+    // Adds a present device (enumeration order is the order of adding) and
+    // returns its id. Two devices never share a path.
+    SimDeviceId addDevice(SimDeviceModel model);
+    // Removes the device: open handles report it gone, and opens fail.
+    void removeDevice(SimDeviceId id);
+    std::string pathOf(SimDeviceId id) const;
+    std::vector<SimDeviceId> devices() const;
+
+    // Queues an input report in the form the device sends it (with the ID
+    // byte only when the device uses report IDs, as hidraw gives it). Every
+    // open handle receives a copy; a handle whose buffer is full misses it.
+    // False when the device is not present.
+    bool queueInput(SimDeviceId id, std::vector<uint8_t> report);
+    // Reports queued for the device's reading handle that it has not read yet.
+    size_t undeliveredInput(SimDeviceId id) const;
+
+    void setFeatureReply(SimDeviceId id, uint8_t reportId, std::vector<uint8_t> reply);
+    void setFaults(SimDeviceId id, const SimFaults& faults);
+    SimFaults faults(SimDeviceId id) const;
+    // The next `count` presentInterfaces() member requests fail with Error.
+    void failEnumeration(int count);
+    // presentInterfaces() returns null while set.
+    void setInterfaceSetUnavailable(bool unavailable);
+
+    // What the device received and was asked.
+    std::vector<SimReceivedReport> received(SimDeviceId id) const;
+    std::vector<uint8_t> featureGetsAsked(SimDeviceId id) const;  // report IDs in order
+    int openCount(SimDeviceId id) const;       // successful opens so far
+    int openHandles(SimDeviceId id) const;     // handles open now
+
+    // Called on the sending thread whenever a device receives a report
+    // (successful sends only).
+    using ReceiveObserver = std::function<void(SimDeviceId, const SimReceivedReport&)>;
+    void setReceiveObserver(ReceiveObserver observer);
+
+    // HidBus
+    std::unique_ptr<InterfaceSet> presentInterfaces() override;
+    std::unique_ptr<HidHandle> open(const std::string& path) override;
+    bool startEvents() override;
+    void stopEvents() override;
+    int eventDescriptor() const override;
+    std::vector<DeviceEvent> takeEvents() override;
+
+    struct State;  // shared with the handles, which may outlive a removal
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace qzdev::platform::sim

@@ -1,0 +1,143 @@
+#include "platform/sim/sim_handle.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/posix/report_reader.h"
+#include "platform/sim/sim_error_codes.h"
+
+namespace qzdev::platform::sim {
+
+SimHandle::SimHandle(std::shared_ptr<SimBus::State> state, std::shared_ptr<DeviceRecord> device,
+                     std::shared_ptr<HandleLink> link, int fd)
+    : state_(std::move(state)), device_(std::move(device)), link_(std::move(link)), fd_(fd) {}
+
+SimHandle::~SimHandle() {
+    {
+        std::lock_guard lock(state_->mutex);
+        auto& handles = device_->handles;
+        handles.erase(std::remove(handles.begin(), handles.end(), link_), handles.end());
+        if (link_->deviceFd >= 0) {
+            close(link_->deviceFd);
+            link_->deviceFd = -1;
+        }
+    }
+    close(fd_);
+}
+
+bool SimHandle::fail(uint32_t code) {
+    lastError_.store(code, std::memory_order_relaxed);
+    return false;
+}
+
+uint32_t SimHandle::lastError() const { return lastError_.load(std::memory_order_relaxed); }
+
+bool SimHandle::attributes(DeviceAttributes& out) {
+    std::lock_guard lock(state_->mutex);
+    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    const SimDeviceModel& model = device_->model;
+    out = DeviceAttributes{model.vendorId, model.productId, model.versionNumber};
+    return true;
+}
+
+bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
+    std::lock_guard lock(state_->mutex);
+    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    if (device_->model.faults.descriptorUnreadable) return fail(kErrorGenFailure);
+    out = device_->model.descriptor;
+    return true;
+}
+
+bool SimHandle::serialNumber(std::string& out) {
+    std::lock_guard lock(state_->mutex);
+    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    if (!device_->model.serialNumber) return fail(kErrorGenFailure);
+    out = *device_->model.serialNumber;
+    return true;
+}
+
+ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
+    bool usesReportIds;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (link_->gone) {
+            fail(kErrorDeviceNotConnected);
+            return {ReadStatus::Gone, 0};
+        }
+        if (device_->model.faults.readsFail) {
+            fail(kErrorGenFailure);
+            return {ReadStatus::Failed, 0};
+        }
+        link_->hasRead = true;
+        usesReportIds = device_->usesReportIds;
+    }
+    const ReadResult result = posix::ReadReport(fd_, usesReportIds, buffer, wake);
+    std::lock_guard lock(state_->mutex);
+    // A removal that raced with the read wins: the device is gone even if a
+    // report was still in the socket.
+    if (link_->gone) {
+        fail(kErrorDeviceNotConnected);
+        return {ReadStatus::Gone, 0};
+    }
+    switch (result.status) {
+    case ReadStatus::Report:
+        if (link_->unread > 0) --link_->unread;
+        break;
+    case ReadStatus::Gone:
+        fail(kErrorDeviceNotConnected);
+        break;
+    case ReadStatus::Failed:
+        fail(kErrorGenFailure);
+        break;
+    case ReadStatus::Cancelled:
+        break;
+    }
+    return result;
+}
+
+bool SimHandle::getFeature(std::span<uint8_t> buffer) {
+    if (buffer.empty()) return fail(kErrorInvalidParameter);
+    std::lock_guard lock(state_->mutex);
+    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    device_->featureGetsAsked.push_back(buffer[0]);
+    if (device_->model.faults.featureGetFails) return fail(kErrorGenFailure);
+    const auto reply = device_->model.featureReplies.find(buffer[0]);
+    if (reply == device_->model.featureReplies.end()) return fail(kErrorGenFailure);
+    const std::vector<uint8_t>& bytes = reply->second;
+    const size_t n = std::min(bytes.size(), buffer.size());
+    std::copy_n(bytes.begin(), n, buffer.begin());
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(n), buffer.end(), uint8_t{0});
+    return true;
+}
+
+bool SimHandle::setFeature(std::span<const uint8_t> report) {
+    return deliver(SimReceivedReport::Kind::Feature, report);
+}
+
+bool SimHandle::writeOutput(std::span<const uint8_t> report) {
+    return deliver(SimReceivedReport::Kind::Output, report);
+}
+
+bool SimHandle::deliver(SimReceivedReport::Kind kind, std::span<const uint8_t> report) {
+    if (report.empty()) return fail(kErrorInvalidParameter);
+    SimReceivedReport received{kind, std::vector<uint8_t>(report.begin(), report.end()), link_->id};
+    std::shared_ptr<const SimBus::ReceiveObserver> observer;
+    SimDeviceId deviceId;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (link_->gone) return fail(kErrorDeviceNotConnected);
+        int& failures = device_->model.faults.sendFailures;
+        if (failures > 0) {
+            --failures;
+            return fail(kErrorGenFailure);
+        }
+        device_->received.push_back(received);
+        observer = state_->observer;
+        deviceId = device_->id;
+    }
+    if (observer && *observer) (*observer)(deviceId, received);
+    return true;
+}
+
+}  // namespace qzdev::platform::sim

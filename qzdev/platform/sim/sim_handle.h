@@ -1,0 +1,47 @@
+// One open handle on a simulated device: the library's end of a
+// SOCK_SEQPACKET socket pair (one packet per input report), and direct calls
+// into the bus state for everything else.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/hid_bus.h"
+#include "platform/sim/sim_state.h"
+
+namespace qzdev::platform::sim {
+
+class SimHandle final : public HidHandle {
+public:
+    // Takes ownership of `fd`, the handle's end of the pair; `link` is
+    // already registered with `device`.
+    SimHandle(std::shared_ptr<SimBus::State> state, std::shared_ptr<DeviceRecord> device,
+              std::shared_ptr<HandleLink> link, int fd);
+    ~SimHandle() override;
+    SimHandle(const SimHandle&) = delete;
+    SimHandle& operator=(const SimHandle&) = delete;
+
+    bool attributes(DeviceAttributes& out) override;
+    bool reportDescriptor(std::vector<uint8_t>& out) override;
+    bool serialNumber(std::string& out) override;
+    // Runs on the unit's read thread; blocks in poll() on the socket and `wake`.
+    ReadResult readInput(std::span<uint8_t> buffer, WakeEvent& wake) override;
+    bool getFeature(std::span<uint8_t> buffer) override;
+    bool setFeature(std::span<const uint8_t> report) override;
+    bool writeOutput(std::span<const uint8_t> report) override;
+    uint32_t lastError() const override;
+
+private:
+    bool fail(uint32_t code);
+    // Records a report the device received, then tells the observer on the
+    // calling thread, outside the bus lock.
+    bool deliver(SimReceivedReport::Kind kind, std::span<const uint8_t> report);
+
+    std::shared_ptr<SimBus::State> state_;
+    std::shared_ptr<DeviceRecord> device_;
+    std::shared_ptr<HandleLink> link_;
+    int fd_;
+    std::atomic<uint32_t> lastError_{0};
+};
+
+}  // namespace qzdev::platform::sim

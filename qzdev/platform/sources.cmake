@@ -1,0 +1,3 @@
+# the backend in use
+target_sources(qzdev_core PRIVATE
+  platform/current_bus.cpp)

@@ -1,0 +1,77 @@
+#include "registry.h"
+
+#include "io/unit.h"
+
+namespace qzdev {
+
+namespace {
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Registry::~Registry() { Clear(); }
+
+Unit* Registry::At(const ProductRow& row, int index) const {
+    if (index < 0 || index >= row.slots) return nullptr;
+    return slots_[row.firstSlot + index].load(std::memory_order_acquire);
+}
+
+void Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
+    Unit* raw = unit.get();
+    const int slot = row.firstSlot + index;
+    owners_[slot] = std::move(unit);
+    raw->setSlotIndex(index);
+    slots_[slot].store(raw, std::memory_order_release);
+    // Threads start only now, with the index known, so input never reaches
+    // the callback with the placeholder index.
+    if (raw->family() == UnitFamily::Slim) raw->Open();
+    else raw->Start();
+    raw->setConnected(true);
+}
+
+int Registry::LowestEmptySlot(const ProductRow& row) const {
+    for (int i = 0; i < row.slots; ++i)
+        if (At(row, i) == nullptr) return i;
+    return -1;
+}
+
+void Registry::Clear() {
+    // Every unit's threads end before any unit is destroyed: an input
+    // callback running on one unit's thread may still reach another unit.
+    for (const ProductRow& row : kProductTable)
+        for (int i = 0; i < row.slots; ++i)
+            if (Unit* unit = At(row, i)) unit->Stop();
+    for (const ProductRow& row : kProductTable) {
+        for (int i = 0; i < row.slots; ++i) {
+            const int slot = row.firstSlot + i;
+            slots_[slot].store(nullptr, std::memory_order_release);
+            owners_[slot].reset();
+        }
+    }
+}
+
+int FindUnitByPath(const Registry& registry, int typeCode, std::string_view path, int& index) {
+    index = -1;
+    const ProductRow* row = ProductRowForType(typeCode);
+    if (row == nullptr) return QZDEV_ERR_NOT_CONNECTED;
+    for (int i = 0; i < row->slots; ++i) {
+        const Unit* unit = registry.At(*row, i);
+        if (unit != nullptr && EqualIgnoringCase(unit->devicePath(), path)) {
+            index = i;
+            return QZDEV_OK;
+        }
+    }
+    return QZDEV_ERR_NOT_CONNECTED;
+}
+
+}  // namespace qzdev

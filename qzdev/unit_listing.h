@@ -1,0 +1,25 @@
+// A summary of every placed unit, for tools: in product table order and,
+// within a type, by index.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qzdev {
+
+struct UnitSummary {
+    int typeCode = 0;
+    int index = 0;
+    std::string devicePath;
+    uint16_t versionNumber = 0;
+    std::string serialNumber;
+    bool connected = false;
+};
+
+std::vector<UnitSummary> ListUnits();
+
+// "%d.%02d" of the high and the low byte: 0x0102 is "1.02", 0x0110 "1.16".
+std::string FormatVersion(uint16_t versionNumber);
+
+}  // namespace qzdev

@@ -1,0 +1,160 @@
+// Delivery of input and device changes to the client's callbacks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "input_dispatch.h"
+#include "library_state.h"
+#include "support/sim_fixture.h"
+#include "support/test_driver.h"
+
+namespace qzdev {
+namespace {
+
+using test::MakerDevice;
+using test::RecordingDriver;
+
+constexpr DriverTraits kPanelTraits{12, UnitFamily::Hid, OutputStep::None, {}, 8};
+
+struct Delivery {
+    int type;
+    uint16_t index;
+    uint8_t firstByte;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+std::vector<Delivery> g_deliveries;
+bool g_holdCallback = false;
+std::atomic<int> g_closeResult{99};
+std::atomic<int> g_initResult{99};
+
+int RecordInput(int type, uint16_t index, const void* record) {
+    std::unique_lock lock(g_mutex);
+    g_deliveries.push_back({type, index, static_cast<const uint8_t*>(record)[1]});
+    g_changed.notify_all();
+    g_changed.wait(lock, [] { return !g_holdCallback; });
+    return 0;
+}
+
+int CallCloseAndInit(int, uint16_t, const void*) {
+    g_closeResult = QZDEV_Close();
+    g_initResult = QZDEV_Init(nullptr);
+    std::lock_guard lock(g_mutex);
+    g_deliveries.push_back({0, 0, 0});
+    return 0;
+}
+
+class DispatchTest : public test::SimBusTest {
+protected:
+    void SetUp() override {
+        SimBusTest::SetUp();
+        std::lock_guard lock(g_mutex);
+        g_deliveries.clear();
+        g_holdCallback = false;
+    }
+
+    // Places a recording driver on a new simulated panel at `index`.
+    RecordingDriver& PlaceRecorder(int index, platform::sim::SimDeviceId& device) {
+        device = bus().addDevice(MakerDevice(100));
+        UnitPtr unit = test::MakeRecordingDriver(kPanelTraits, bus().pathOf(device));
+        auto& recorder = static_cast<RecordingDriver&>(*unit);
+        Library().registry.PlaceAndStart(*ProductRowForType(12), index, std::move(unit));
+        return recorder;
+    }
+
+    static std::vector<Delivery> Deliveries() {
+        std::lock_guard lock(g_mutex);
+        return g_deliveries;
+    }
+};
+
+TEST_F(DispatchTest, InputReachesTheCallbackWithThePlacedIndex) {
+    ASSERT_EQ(QZDEV_Init(nullptr), 0);
+    ASSERT_EQ(QZDEV_SetInputCallback(RecordInput), 1);
+    platform::sim::SimDeviceId device;
+    RecordingDriver& recorder = PlaceRecorder(2, device);
+    for (uint8_t i = 1; i <= 3; ++i) ASSERT_TRUE(bus().queueInput(device, {1, i, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(recorder.WaitForReports(3));
+
+    const std::vector<Delivery> deliveries = Deliveries();
+    ASSERT_EQ(deliveries.size(), 3u);
+    for (uint8_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(deliveries[i].type, 12);
+        EXPECT_EQ(deliveries[i].index, 2);
+        EXPECT_EQ(deliveries[i].firstByte, i + 1);  // in arrival order
+    }
+}
+
+TEST_F(DispatchTest, CallbacksRegisteredBeforeInitAreForgotten) {
+    ASSERT_EQ(QZDEV_SetInputCallback(RecordInput), 1);
+    ASSERT_EQ(QZDEV_Init(nullptr), 0);
+    platform::sim::SimDeviceId device;
+    RecordingDriver& recorder = PlaceRecorder(0, device);
+    ASSERT_TRUE(bus().queueInput(device, {1, 1, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(recorder.WaitForReports(1));
+    EXPECT_TRUE(Deliveries().empty());
+}
+
+TEST_F(DispatchTest, NullRegistrationsFailAndKeepTheEarlierCallback) {
+    EXPECT_EQ(QZDEV_SetInputCallback(nullptr), 0);
+    EXPECT_EQ(QZDEV_SetDeviceChangeCallback(nullptr), 0);
+
+    static std::atomic<int> calls{0};
+    calls = 0;
+    ASSERT_EQ(QZDEV_SetDeviceChangeCallback([](int, uint16_t, int) { return ++calls; }), 1);
+    EXPECT_EQ(QZDEV_SetDeviceChangeCallback(nullptr), 0);
+    NotifyDeviceChange(12, 0, QZDEV_EVENT_ARRIVED);
+    EXPECT_EQ(calls, 1);
+    QZDEV_Close();
+    NotifyDeviceChange(12, 0, QZDEV_EVENT_ARRIVED);
+    EXPECT_EQ(calls, 1);
+}
+
+// While one callback holds the input mutex past the bound, another unit's
+// input is dropped without a trace.
+TEST_F(DispatchTest, InputThatCannotTakeTheMutexInTimeIsDropped) {
+    ASSERT_EQ(QZDEV_Init(nullptr), 0);
+    ASSERT_EQ(QZDEV_SetInputCallback(RecordInput), 1);
+    platform::sim::SimDeviceId first, second;
+    PlaceRecorder(0, first);
+    RecordingDriver& other = PlaceRecorder(1, second);
+    {
+        std::unique_lock lock(g_mutex);
+        g_holdCallback = true;
+    }
+    ASSERT_TRUE(bus().queueInput(first, {1, 1, 0, 0, 0, 0, 0, 0}));
+    {
+        std::unique_lock lock(g_mutex);
+        ASSERT_TRUE(g_changed.wait_for(lock, std::chrono::seconds(10), [] { return !g_deliveries.empty(); }));
+    }
+    ASSERT_TRUE(bus().queueInput(second, {1, 2, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(other.WaitForReports(1));  // parsed, and its dispatch gave up
+    {
+        std::lock_guard lock(g_mutex);
+        g_holdCallback = false;
+    }
+    g_changed.notify_all();
+    const std::vector<Delivery> deliveries = Deliveries();
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].index, 0);
+}
+
+TEST_F(DispatchTest, CloseAndInitRefuseInsideACallback) {
+    ASSERT_EQ(QZDEV_Init(nullptr), 0);
+    ASSERT_EQ(QZDEV_SetInputCallback(CallCloseAndInit), 1);
+    platform::sim::SimDeviceId device;
+    RecordingDriver& recorder = PlaceRecorder(0, device);
+    ASSERT_TRUE(bus().queueInput(device, {1, 1, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(recorder.WaitForReports(1));
+    EXPECT_EQ(g_closeResult, QZDEV_ERR_IN_CALLBACK);
+    EXPECT_EQ(g_initResult, QZDEV_ERR_IN_CALLBACK);
+    EXPECT_FALSE(InsideCallback());
+    EXPECT_EQ(QZDEV_Close(), 0);
+}
+
+}  // namespace
+}  // namespace qzdev

@@ -1,0 +1,277 @@
+// The recording reader: hid-recorder lines, the qzdev extension lines, the
+// errors it reports (with file and line), and recordings replayed through
+// the simulated bus.
+#include "platform/sim/recording.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/wake_event.h"
+
+namespace qzdev::platform::sim {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::string kRecordings = std::string(QZDEV_TEST_DATA_DIR) + "/recordings/";
+
+// Parses `text`, which must be well-formed, and returns its devices.
+std::vector<RecordedDevice> ParseGood(const std::string& text) {
+    std::vector<RecordedDevice> devices;
+    RecordingError error;
+    EXPECT_TRUE(ParseRecording(text, "good.hid", devices, error)) << error.message();
+    return devices;
+}
+
+TEST(RecordingParser, WellFormedLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::function<void(const RecordedDevice&)> check;
+    };
+    const Case cases[] = {
+        {"plain header, neutral values for what it does not say",
+         "R: 3 05 01 c0\nN: A Name  With Spaces\nP: usb-0000:00:14.0-1/input0\nI: 3 1209 0001\n",
+         [](const RecordedDevice& d) {
+             EXPECT_EQ(d.model.descriptor, (std::vector<uint8_t>{0x05, 0x01, 0xc0}));
+             EXPECT_EQ(d.model.name, "A Name  With Spaces");
+             EXPECT_EQ(d.model.physicalPath, "usb-0000:00:14.0-1/input0");
+             EXPECT_EQ(d.model.busType, 3);
+             EXPECT_EQ(d.model.vendorId, 0x1209);
+             EXPECT_EQ(d.model.productId, 0x0001);
+             EXPECT_EQ(d.model.versionNumber, 0);
+             EXPECT_FALSE(d.model.serialNumber.has_value());
+             EXPECT_THAT(d.model.featureReplies, IsEmpty());
+             EXPECT_EQ(d.model.faults.sendFailures, 0);
+             EXPECT_FALSE(d.model.faults.openFails || d.model.faults.readsFail);
+             EXPECT_TRUE(d.model.path.empty());
+             EXPECT_THAT(d.reports, IsEmpty());
+         }},
+        {"no P: line, upper-case hex in I:", "R: 1 C0\nI: 18 ABCD 00eF\n",
+         [](const RecordedDevice& d) {
+             EXPECT_EQ(d.model.physicalPath, "");
+             EXPECT_EQ(d.model.busType, 0x18);
+             EXPECT_EQ(d.model.vendorId, 0xabcd);
+             EXPECT_EQ(d.model.productId, 0x00ef);
+         }},
+        {"padded and unpadded seconds",
+         "R: 1 c0\nE: 1.250000 2 01 02\nE: 000002.000001 1 ff\nE: 2.000001 1 00\n",
+         [](const RecordedDevice& d) {
+             ASSERT_EQ(d.reports.size(), 3u);
+             EXPECT_DOUBLE_EQ(d.reports[0].seconds, 1.25);
+             EXPECT_EQ(d.reports[0].bytes, (std::vector<uint8_t>{0x01, 0x02}));
+             EXPECT_EQ(d.reports[0].line, 2);
+             EXPECT_DOUBLE_EQ(d.reports[1].seconds, 2.000001);
+             EXPECT_EQ(d.reports[2].line, 4);
+         }},
+        {"CRLF line ends, blank lines, ordinary comments",
+         "# recorded by hand\r\n\r\n   \r\nR: 1 c0\r\n# qzdev is mentioned, not an extension\r\n"
+         "E: 0.000000 1 07\r\n",
+         [](const RecordedDevice& d) {
+             ASSERT_EQ(d.reports.size(), 1u);
+             EXPECT_EQ(d.reports[0].line, 6);
+         }},
+        {"extension lines",
+         "# qzdev: version 0x0200\nR: 1 c0\n# qzdev: serial  SN 0042 \n"
+         "#qzdev: feature 02 10 20\n# qzdev:\tfeature 05 06\n# qzdev: fault send-fails 3\n"
+         "# qzdev: fault reads-fail\n# qzdev: fault open-fails\n# qzdev: fault detail-fails\n"
+         "# qzdev: fault descriptor-unreadable\n# qzdev: fault feature-get-fails\n",
+         [](const RecordedDevice& d) {
+             EXPECT_EQ(d.model.versionNumber, 0x0200);
+             EXPECT_EQ(d.model.serialNumber, "SN 0042");
+             EXPECT_EQ(d.model.featureReplies.at(0x02), (std::vector<uint8_t>{0x02, 0x10, 0x20}));
+             EXPECT_EQ(d.model.featureReplies.at(0x05), (std::vector<uint8_t>{0x05, 0x06}));
+             EXPECT_EQ(d.model.faults.sendFailures, 3);
+             EXPECT_TRUE(d.model.faults.readsFail);
+             EXPECT_TRUE(d.model.faults.openFails);
+             EXPECT_TRUE(d.model.faults.detailFails);
+             EXPECT_TRUE(d.model.faults.descriptorUnreadable);
+             EXPECT_TRUE(d.model.faults.featureGetFails);
+         }},
+        {"version without 0x, send-fails without a count",
+         "R: 1 c0\n# qzdev: version 105\n# qzdev: fault send-fails\n",
+         [](const RecordedDevice& d) {
+             EXPECT_EQ(d.model.versionNumber, 0x0105);
+             EXPECT_EQ(d.model.faults.sendFailures, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto devices = ParseGood(c.text);
+        ASSERT_EQ(devices.size(), 1u);
+        c.check(devices[0]);
+    }
+}
+
+TEST(RecordingParser, MalformedLinesNameTheirLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const std::string header = "R: 1 c0\nN: x\n";  // lines 1 and 2
+    const Case cases[] = {
+        {"R: length larger than its bytes", "R: 3 05 01\n", 1, "gives length 3 but has 2"},
+        {"R: length smaller than its bytes", "# c\nR: 1 05 01\n", 2, "gives length 1 but has 2"},
+        {"R: without length", "R:\n", 1, "needs the descriptor length"},
+        {"R: not hex", "R: 2 05 zz\n", 1, "not a hex byte: 'zz'"},
+        {"R: three hex digits", "R: 1 0c0\n", 1, "not a hex byte: '0c0'"},
+        {"R: longer than 4096 bytes", "R: 4097\n", 1, "exceeds 4096"},
+        {"second R: for one device", header + "R: 1 c0\n", 3, "second R: line"},
+        {"second N: for one device", header + "N: y\n", 3, "second N: line"},
+        {"E: before R:", "N: x\nE: 0.000000 1 00\nR: 1 c0\n", 2, "before the R: line"},
+        {"E: length does not match", header + "E: 0.000000 3 01 02\n", 3,
+         "gives length 3 but has 2"},
+        {"E: empty report", header + "E: 0.000000 0\n", 3, "empty"},
+        {"E: report longer than 4096", header + "E: 0.000000 4097\n", 3, "exceeds 4096"},
+        {"E: microseconds not 6 digits", header + "E: 1.25 1 00\n", 3, "6-digit microseconds"},
+        {"E: time without a dot", header + "E: 1 1 00\n", 3, "6-digit microseconds"},
+        {"E: time not a number", header + "E: x.000000 1 00\n", 3, "6-digit microseconds"},
+        {"E: time goes backwards", header + "E: 1.000000 1 00\nE: 0.999999 1 00\n", 4,
+         "backwards"},
+        {"E: byte not hex", header + "E: 0.000000 1 g0\n", 3, "not a hex byte"},
+        {"I: too few numbers", header + "I: 3 1209\n", 3, "I: needs bus, vendor and product"},
+        {"I: not hex", header + "I: 3 12g9 0001\n", 3, "I: needs"},
+        {"I: more than 16 bits", header + "I: 3 12345 0001\n", 3, "I: needs"},
+        {"D: index skipped", header + "D: 2\n", 3, "out of order"},
+        {"D: not a number", header + "D: one\n", 3, "D: needs a device index"},
+        {"D: device never given an R: line", header + "D: 1\nN: second\n", 3,
+         "device 1 has no R: line"},
+        {"unknown tag", header + "X: 1\n", 3, "unknown line tag 'X:'"},
+        {"lower-case tag", header + "e: 0.000000 1 00\n", 3, "unknown line tag 'e:'"},
+        {"not a recording line", header + "hello\n", 3, "not a recording line"},
+        {"unknown extension keyword", header + "# qzdev: serail SN1\n", 3,
+         "unknown qzdev keyword 'serail'"},
+        {"extension without keyword", header + "# qzdev:\n", 3, "without a keyword"},
+        {"version too large", header + "# qzdev: version 0x10000\n", 3, "version needs"},
+        {"version not hex", header + "# qzdev: version 2.00\n", 3, "version needs"},
+        {"second version", header + "# qzdev: version 1\n# qzdev: version 2\n", 4,
+         "second version line"},
+        {"serial without text", header + "# qzdev: serial\n", 3, "serial needs a text"},
+        {"feature without bytes", header + "# qzdev: feature\n", 3, "feature needs"},
+        {"feature not hex", header + "# qzdev: feature 02 1\n", 3, "not a hex byte: '1'"},
+        {"second feature reply for one ID",
+         header + "# qzdev: feature 02 01\n# qzdev: feature 02 02\n", 4,
+         "second feature reply for report ID 0x02"},
+        {"unknown fault", header + "# qzdev: fault sends-fail 2\n", 3,
+         "unknown fault 'sends-fail'"},
+        {"count on a fault without one", header + "# qzdev: fault reads-fail 2\n", 3,
+         "takes no count"},
+        {"send-fails count zero", header + "# qzdev: fault send-fails 0\n", 3, "send-fails takes"},
+        {"send-fails count not a number", header + "# qzdev: fault send-fails -1\n", 3,
+         "send-fails takes"},
+        {"fault without name", header + "# qzdev: fault\n", 3, "fault needs a name"},
+        {"empty file", "", 0, "no device"},
+        {"only comments", "# nothing recorded\n\n", 0, "no device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordedDevice> devices(1);  // a failed parse leaves nothing behind
+        RecordingError error;
+        ASSERT_FALSE(ParseRecording(c.text, "bad.hid", devices, error));
+        EXPECT_EQ(error.file, "bad.hid");
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_THAT(error.reason, HasSubstr(c.reason));
+        EXPECT_THAT(devices, IsEmpty());
+    }
+}
+
+TEST(RecordingParser, ErrorMessageNamesFileAndLine) {
+    EXPECT_EQ((RecordingError{"panel.hid", 7, "E: report is empty"}).message(),
+              "panel.hid:7: E: report is empty");
+    EXPECT_EQ((RecordingError{"panel.hid", 0, "no device in the file"}).message(),
+              "panel.hid: no device in the file");
+
+    std::vector<RecordedDevice> devices;
+    RecordingError error;
+    const std::string missing = kRecordings + "no-such-recording.hid";
+    ASSERT_FALSE(ReadRecordingFile(missing, devices, error));
+    EXPECT_EQ(error.message(), missing + ": cannot open: No such file or directory");
+}
+
+// A plain hid-recorder file, replayed through the bus: a device without
+// report IDs reaches the reader with the ID byte 0 put first.
+TEST(RecordingFile, PlainHidRecorderMouse) {
+    std::vector<RecordedDevice> devices;
+    RecordingError error;
+    ASSERT_TRUE(ReadRecordingFile(kRecordings + "mouse-3-button.hid", devices, error))
+        << error.message();
+    ASSERT_EQ(devices.size(), 1u);
+    const RecordedDevice& mouse = devices[0];
+    EXPECT_EQ(mouse.model.name, "Synthetic 3-Button Mouse");
+    EXPECT_EQ(mouse.model.physicalPath, "usb-0000:00:14.0-3/input0");
+    EXPECT_EQ(mouse.model.vendorId, 0x1209);
+    EXPECT_EQ(mouse.model.descriptor.size(), 52u);
+    EXPECT_EQ(mouse.model.versionNumber, 0);
+    EXPECT_FALSE(mouse.model.serialNumber.has_value());
+    EXPECT_THAT(mouse.model.featureReplies, IsEmpty());
+    ASSERT_EQ(mouse.reports.size(), 4u);
+    EXPECT_DOUBLE_EQ(mouse.reports[3].seconds, 1.25);
+
+    SimBus bus;
+    const SimDeviceId id = bus.addDevice(mouse.model);
+    auto handle = bus.open(bus.pathOf(id));
+    ASSERT_NE(handle, nullptr);
+    WakeEvent wake;
+    for (const TimedReport& report : mouse.reports) {
+        SCOPED_TRACE(report.line);
+        ASSERT_TRUE(bus.queueInput(id, report.bytes));
+        std::vector<uint8_t> buffer(5, 0xee);
+        const ReadResult result = handle->readInput(buffer, wake);
+        ASSERT_EQ(result.status, ReadStatus::Report);
+        EXPECT_EQ(result.length, 5u);
+        std::vector<uint8_t> expected = {0x00};
+        expected.insert(expected.end(), report.bytes.begin(), report.bytes.end());
+        EXPECT_EQ(buffer, expected);
+    }
+    std::vector<uint8_t> feature = {0x01, 0x00};
+    EXPECT_FALSE(handle->getFeature(feature));  // a plain recording answers no GET
+}
+
+// Several devices in one file, with the extension lines, used through the bus.
+TEST(RecordingFile, SeveralDevicesWithExtensions) {
+    std::vector<RecordedDevice> devices;
+    RecordingError error;
+    ASSERT_TRUE(ReadRecordingFile(kRecordings + "vendor-panels-extensions.hid", devices, error))
+        << error.message();
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].model.versionNumber, 0x0200);
+    EXPECT_EQ(devices[0].model.serialNumber, "SIM-0001");
+    EXPECT_EQ(devices[1].model.versionNumber, 0x0105);
+    EXPECT_FALSE(devices[1].model.serialNumber.has_value());
+    ASSERT_EQ(devices[0].reports.size(), 2u);
+    ASSERT_EQ(devices[1].reports.size(), 1u);
+    EXPECT_EQ(devices[0].reports[1].bytes, (std::vector<uint8_t>{0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(devices[1].reports[0].bytes, (std::vector<uint8_t>{0x01, 0, 0, 0, 2}));
+
+    SimBus bus;
+    const SimDeviceId good = bus.addDevice(devices[0].model);
+    const SimDeviceId faulty = bus.addDevice(devices[1].model);
+    EXPECT_NE(bus.pathOf(good), bus.pathOf(faulty));
+
+    auto handle = bus.open(bus.pathOf(faulty));
+    std::vector<uint8_t> feature = {0x02, 0, 0, 0, 0};
+    ASSERT_TRUE(handle->getFeature(feature));
+    EXPECT_EQ(feature[0], 0x03);  // the faulty unit answers with another ID
+    const std::vector<uint8_t> output = {0x03, 1, 2, 3, 4};
+    EXPECT_FALSE(handle->writeOutput(output));
+    EXPECT_FALSE(handle->writeOutput(output));
+    EXPECT_TRUE(handle->writeOutput(output));
+
+    // A device with report IDs: reports reach the reader as recorded.
+    auto reader = bus.open(bus.pathOf(good));
+    ASSERT_TRUE(bus.queueInput(good, devices[0].reports[0].bytes));
+    WakeEvent wake;
+    std::vector<uint8_t> buffer(5);
+    ASSERT_EQ(reader->readInput(buffer, wake).status, ReadStatus::Report);
+    EXPECT_EQ(buffer, devices[0].reports[0].bytes);
+}
+
+}  // namespace
+}  // namespace qzdev::platform::sim

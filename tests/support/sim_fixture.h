@@ -1,0 +1,31 @@
+// A fixture that runs the library on a fresh simulated bus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sim/sim_bus.h"
+#include "qzdev.h"
+#include "support/descriptors.h"
+
+namespace qzdev::test {
+
+// The vendor ID the library matches in tests (the build's default).
+uint16_t TestVendorId();
+
+// A device of the maker with the given product ID, with report ID 1 input
+// (8 bytes), feature 16 (7 bytes) and output 3 (5 bytes) reports.
+platform::sim::SimDeviceModel MakerDevice(uint16_t productId, std::string name = "unit");
+
+class SimBusTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::sim::SimBus& bus() { return *bus_; }
+    std::shared_ptr<platform::sim::SimBus> bus_;
+};
+
+}  // namespace qzdev::test

@@ -1,0 +1,37 @@
+// A driver of the internal unit interface for testing the shared I/O
+// machinery: it keeps every report it is handed and dispatches its bytes.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "drivers/unit_families.h"
+
+namespace qzdev::test {
+
+class RecordingDriver final : public drivers::HidUnit {
+public:
+    RecordingDriver(const DriverTraits& traits, std::string_view path) : HidUnit(traits, path) {}
+
+    // Waits (up to a generous deadline, so a fault fails instead of hanging)
+    // until `count` reports were parsed.
+    bool WaitForReports(size_t count);
+    std::vector<std::vector<uint8_t>> reports() const;
+    std::vector<size_t> lengths() const;
+
+protected:
+    void ParseReport(std::span<const uint8_t> report, size_t length) override;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::vector<uint8_t>> reports_;
+    std::vector<size_t> lengths_;
+};
+
+// Makes and opens a recording driver on a path.
+UnitPtr MakeRecordingDriver(const DriverTraits& traits, const std::string& path);
+
+}  // namespace qzdev::test

@@ -1,0 +1,69 @@
+// qzdev: the command-line tool of the library: list the units attached,
+// read a report descriptor's capabilities.
+#include <array>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "caps_command.h"
+#include "command_line.h"
+#include "list_command.h"
+
+using namespace qzdev::tool;
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+int RunList(const std::vector<std::string>& args) { return RunListCommand(args, std::cout, std::cerr); }
+int RunCaps(const std::vector<std::string>& args) { return RunCapsCommand(args, std::cin, std::cout, std::cerr); }
+
+constexpr std::array<Command, 2> kCommands = {{
+    {"list", "list the units attached (or simulated)", RunList},
+    {"caps", "print the capabilities of a report descriptor", RunCaps},
+}};
+
+void PrintHelp(std::ostream& out) {
+    out << "Usage: qzdev <command> [options]\n"
+           "       qzdev --help | --version\n"
+           "Commands:\n";
+    for (const Command& command : kCommands)
+        out << "  " << command.name << std::string(10 - command.name.size(), ' ') << command.summary << '\n';
+    out << "Run 'qzdev <command> --help' for a command's options.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty()) {
+        PrintHelp(std::cerr);
+        return kExitUsage;
+    }
+    const std::string first = words.front();
+    if (IsHelp(first)) {
+        PrintHelp(std::cout);
+        return kExitOk;
+    }
+    if (first == "--version") {
+        std::cout << "qzdev " << QZDEV_VERSION_TEXT << '\n';
+        return kExitOk;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name != first) continue;
+        std::vector<std::string> rest(words.begin() + 1, words.end());
+        if (rest.size() == 1 && rest[0] == "--version") {
+            std::cout << "qzdev " << QZDEV_VERSION_TEXT << '\n';
+            return kExitOk;
+        }
+        return command.run(rest);
+    }
+    std::cerr << "qzdev: unknown command '" << first << "'\n";
+    PrintHelp(std::cerr);
+    return kExitUsage;
+}
