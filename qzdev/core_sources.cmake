@@ -6,5 +6,9 @@ target_sources(qzdev_core PRIVATE
   input_dispatch.cpp
   registry.cpp
   discovery.cpp
+  hotplug.cpp
   interface.cpp
-  unit_listing.cpp)
+  zephal_interface.cpp
+  unit_listing.cpp
+  record_layout.cpp
+  drivers/record_layouts.cpp)

@@ -194,8 +194,10 @@ HidCollectionCaps CollectionCapsBuilder::finish() const {
     for (size_t k = 0; k < kReportKindCount; ++k) {
         const auto kind = static_cast<ReportKind>(k);
         if (hasMainItems_[k]) {
-            const uint32_t longestBits = *std::max_element(reportBits_[k].begin(), reportBits_[k].end());
-            SetReportByteLength(result.caps, kind, static_cast<uint16_t>(1 + (longestBits + 7) / 8));
+            const uint32_t longestBits =
+                *std::max_element(reportBits_[k].begin(), reportBits_[k].end());
+            SetReportByteLength(result.caps, kind,
+                                static_cast<uint16_t>(1 + (longestBits + 7) / 8));
         }
         SetCounts(result.caps, kind, lists_[k], static_cast<uint16_t>(dataIndices_[k]));
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hid_descriptor_builder.h"
 #include "hid_descriptor_items.h"
@@ -22,7 +23,6 @@ using descriptor::FetchResult;
 using descriptor::GlobalState;
 using descriptor::IndexRange;
 using descriptor::Item;
-using descriptor::ItemType;
 using descriptor::UsageEntry;
 namespace main_tag = descriptor::main_tag;
 namespace global_tag = descriptor::global_tag;
@@ -77,6 +77,7 @@ private:
     bool addField(const Item& item, ReportKind kind);
     bool addUsage(const Item& item);
     bool addUsageBound(const Item& item, std::optional<UsageBound>& bound);
+    bool pushUsage(const Item& item, const UsageEntry& entry);
     bool checkEnd(size_t endOffset);
     // Only the first set of a delimited list of usages counts; the sets after
     // it name the same control again.
@@ -108,11 +109,14 @@ bool DescriptorParser::parse(std::span<const uint8_t> descriptor) {
         return fail(kMaxDescriptorSize, "descriptor longer than " +
                                             std::to_string(kMaxDescriptorSize) + " bytes");
     }
-    using Handler = bool (DescriptorParser::*)(const Item&);
-    static constexpr Handler kDispatch[] = {&DescriptorParser::parseMain,
-                                            &DescriptorParser::parseGlobal,
-                                            &DescriptorParser::parseLocal,
-                                            &DescriptorParser::parseReserved};
+    // One handler per item type, indexed by the type.
+    using Handler = bool (*)(DescriptorParser&, const Item&);
+    static constexpr Handler kDispatch[] = {
+        [](DescriptorParser& p, const Item& item) { return p.parseMain(item); },
+        [](DescriptorParser& p, const Item& item) { return p.parseGlobal(item); },
+        [](DescriptorParser& p, const Item& item) { return p.parseLocal(item); },
+        [](DescriptorParser& p, const Item& item) { return p.parseReserved(item); },
+    };
     size_t offset = 0;
     for (;;) {
         Item item;
@@ -122,7 +126,7 @@ bool DescriptorParser::parse(std::span<const uint8_t> descriptor) {
         case FetchResult::Item: break;
         }
         if (item.isLong) return fail(offset, "long item (not supported)");
-        if (!(this->*kDispatch[static_cast<int>(item.type)])(item)) return false;
+        if (!kDispatch[static_cast<size_t>(item.type)](*this, item)) return false;
         offset += item.length;
     }
 }
@@ -261,8 +265,12 @@ bool DescriptorParser::closeCollection(const Item& item) {
 bool DescriptorParser::addField(const Item& item, ReportKind kind) {
     if (collectionDepth_ == 0) return fail(item.offset, "main item outside any collection");
     if (local_.inDelimiter) return fail(item.offset, "main item inside an open delimiter");
-    if (local_.usageMinimum) return fail(local_.usageMinimum->offset, "usage minimum without usage maximum");
-    if (local_.usageMaximum) return fail(local_.usageMaximum->offset, "usage maximum without usage minimum");
+    if (local_.usageMinimum) {
+        return fail(local_.usageMinimum->offset, "usage minimum without usage maximum");
+    }
+    if (local_.usageMaximum) {
+        return fail(local_.usageMaximum->offset, "usage maximum without usage minimum");
+    }
 
     descriptor::MainField field;
     field.kind = kind;
@@ -281,16 +289,11 @@ bool DescriptorParser::addField(const Item& item, ReportKind kind) {
 // item; a four-byte usage carries its page in its high half.
 bool DescriptorParser::addUsage(const Item& item) {
     if (inAlternativeUsages()) return true;
-    if (local_.usages.size() == descriptor::kMaxUsagesPerMainItem) {
-        return fail(item.offset, "more than " + std::to_string(descriptor::kMaxUsagesPerMainItem) +
-                                     " usages for one main item");
-    }
     UsageEntry entry;
     entry.hasPage = item.dataSize == 4;
     entry.page = static_cast<uint16_t>(item.data >> 16);
     entry.min = entry.max = static_cast<uint16_t>(item.data);
-    local_.usages.push_back(entry);
-    return true;
+    return pushUsage(item, entry);
 }
 
 // Usage Minimum and Maximum make one range once both are there, whatever
@@ -309,16 +312,20 @@ bool DescriptorParser::addUsageBound(const Item& item, std::optional<UsageBound>
         return fail(item.offset, "usage range spans two usage pages");
     }
     if (minimum.usage > maximum.usage) return fail(item.offset, "usage minimum above usage maximum");
-    if (local_.usages.size() == descriptor::kMaxUsagesPerMainItem) {
-        return fail(item.offset, "more than " + std::to_string(descriptor::kMaxUsagesPerMainItem) +
-                                     " usages for one main item");
-    }
     UsageEntry entry;
     entry.isRange = true;
     entry.hasPage = minimum.hasPage || maximum.hasPage;
     entry.page = minimum.hasPage ? minimum.page : maximum.page;
     entry.min = minimum.usage;
     entry.max = maximum.usage;
+    return pushUsage(item, entry);
+}
+
+bool DescriptorParser::pushUsage(const Item& item, const UsageEntry& entry) {
+    if (local_.usages.size() == descriptor::kMaxUsagesPerMainItem) {
+        return fail(item.offset, "more than " + std::to_string(descriptor::kMaxUsagesPerMainItem) +
+                                     " usages for one main item");
+    }
     local_.usages.push_back(entry);
     return true;
 }

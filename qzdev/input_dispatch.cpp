@@ -11,7 +11,7 @@ namespace qzdev {
 
 namespace {
 
-constexpr const char* kInputMutexName = "QZDev_MtxInputCallback";
+const char* g_inputMutexName = "QZDev_MtxInputCallback";
 constexpr std::chrono::milliseconds kInputMutexWait{1000};
 
 std::atomic<QZDEV_InputCallback> g_inputCallback{nullptr};
@@ -33,6 +33,8 @@ struct CallbackScope {
 
 }  // namespace
 
+void OverrideInputMutexName(const char* name) { g_inputMutexName = name; }
+
 bool InsideCallback() { return t_callbackDepth > 0; }
 
 void DispatchInput(int typeCode, uint16_t unitIndex, const void* record) {
@@ -48,7 +50,7 @@ void DispatchInput(int typeCode, uint16_t unitIndex, const void* record) {
 
 int SetInputCallback(QZDEV_InputCallback callback) {
     if (callback == nullptr) return 0;
-    std::call_once(g_mutexOnce, [] { g_mutex = platform::OpenNamedMutex(kInputMutexName); });
+    std::call_once(g_mutexOnce, [] { g_mutex = platform::OpenNamedMutex(g_inputMutexName); });
     if (!g_mutex) {
         g_inputCallback.store(nullptr);
         g_mutexInUse.store(false);

@@ -22,6 +22,10 @@ void ForgetCallbacks();
 // Calls the device-change callback, when one is registered. Controlling thread.
 void NotifyDeviceChange(int typeCode, uint16_t unitIndex, int event);
 
+// Gives the input mutex another name, before its first use. Only for test
+// programs that run side by side and must not serialise one another.
+void OverrideInputMutexName(const char* name);
+
 // True while the calling thread runs inside a callback of the library.
 bool InsideCallback();
 

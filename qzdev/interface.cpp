@@ -2,6 +2,7 @@
 #include "qzdev.h"
 
 #include "discovery.h"
+#include "hotplug.h"
 #include "input_dispatch.h"
 #include "io/unit.h"
 #include "library_state.h"
@@ -24,6 +25,9 @@ QZDEV_API int QZDEV_Init(void* instanceHandle) {
     QZDEV_Close();
     LibraryState& library = Library();
     library.instanceHandle = instanceHandle;
+    // Events are watched before discovery, so that a unit plugged in while
+    // it runs is not missed; its arrival then restarts the unit found.
+    if (instanceHandle != nullptr) StartDeviceEvents();
     RunDiscovery(library.registry);
     return 0;
 }
@@ -31,6 +35,7 @@ QZDEV_API int QZDEV_Init(void* instanceHandle) {
 QZDEV_API int QZDEV_Close(void) {
     if (InsideCallback()) return QZDEV_ERR_IN_CALLBACK;
     LibraryState& library = Library();
+    StopDeviceEvents();
     ForgetCallbacks();
     library.registry.Clear();
     library.instanceHandle = nullptr;
@@ -44,6 +49,20 @@ QZDEV_API int QZDEV_GetDeviceInfo(int deviceType, int unitIndex, DeviceInfo* inf
     const Unit* unit = Library().registry.At(*row, unitIndex);
     if (unit == nullptr) return QZDEV_ERR_NOT_CONNECTED;
     return unit->GetInfo(info);
+}
+
+QZDEV_API int QZDEV_GetEventDescriptor(void) {
+    return DeviceEventsStarted() ? platform::CurrentBus().eventDescriptor() : -1;
+}
+
+QZDEV_API int QZDEV_HandleEvents(void) {
+    if (InsideCallback() || !DeviceEventsStarted()) return 0;
+    int handled = 0;
+    for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
+        HandleDeviceEvent(Library().registry, event);
+        ++handled;
+    }
+    return handled;
 }
 
 QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) { return SetInputCallback(callback); }

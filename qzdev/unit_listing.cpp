@@ -7,6 +7,14 @@
 
 namespace qzdev {
 
+namespace {
+UnitSummary Summarise(const ProductRow& row, int index, const Unit& unit) {
+    return {row.typeCode, index, unit.devicePath(),
+            unit.hid() ? unit.hid()->attributes.versionNumber : uint16_t{0}, unit.serialNumber(),
+            unit.connected()};
+}
+}  // namespace
+
 std::vector<UnitSummary> ListUnits() {
     std::vector<UnitSummary> units;
     const Registry& registry = Library().registry;
@@ -14,12 +22,29 @@ std::vector<UnitSummary> ListUnits() {
         for (int i = 0; i < row.slots; ++i) {
             const Unit* unit = registry.At(row, i);
             if (unit == nullptr) continue;
-            units.push_back({row.typeCode, i, unit->devicePath(),
-                             unit->hid() ? unit->hid()->attributes.versionNumber : uint16_t{0},
-                             unit->serialNumber(), unit->connected()});
+            units.push_back(Summarise(row, i, *unit));
         }
     }
     return units;
+}
+
+
+std::optional<UnitSummary> FindUnitSummary(const std::string& path) {
+    for (const ProductRow& row : kProductTable) {
+        int index;
+        if (FindUnitByPath(Library().registry, row.typeCode, path, index) == 0)
+            return Summarise(row, index, *Library().registry.At(row, index));
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> ReportsParsedAt(const std::string& path) {
+    for (const ProductRow& row : kProductTable) {
+        int index;
+        if (FindUnitByPath(Library().registry, row.typeCode, path, index) == 0)
+            return Library().registry.At(row, index)->reportsParsed();
+    }
+    return std::nullopt;
 }
 
 std::string FormatVersion(uint16_t versionNumber) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct UnitSummary {
 };
 
 std::vector<UnitSummary> ListUnits();
+// The unit on a path (compared ignoring case). Any thread.
+std::optional<UnitSummary> FindUnitSummary(const std::string& path);
+// Input reports decoded so far by the unit on a path; nothing when no unit has it.
+std::optional<uint64_t> ReportsParsedAt(const std::string& path);
 
 // "%d.%02d" of the high and the low byte: 0x0102 is "1.02", 0x0110 "1.16".
 std::string FormatVersion(uint16_t versionNumber);

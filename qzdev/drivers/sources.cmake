@@ -1,6 +1,9 @@
 # one module per driver class or family
 target_sources(qzdev_core PRIVATE
   drivers/autopilot_panel.cpp
+  drivers/zephal_input.cpp
+  drivers/zephal_segments.cpp
+  drivers/zephal_reports.cpp
   drivers/read_only.cpp
   drivers/byte_record.cpp
   drivers/drave.cpp

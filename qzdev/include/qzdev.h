@@ -115,6 +115,128 @@ QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback);
  * 1, or 0 for a null callback (the earlier one stays). */
 QZDEV_API int QZDEV_SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback);
 
+/*
+ * Device-change events (an addition of this platform, which has no window
+ * messages). After QZDEV_Init with a non-null instance handle, the library
+ * watches for units being plugged in and pulled. The descriptor returned by
+ * QZDEV_GetEventDescriptor becomes readable while events are pending: add it
+ * to the client's event loop (poll, select, a QSocketNotifier, ...) and call
+ * QZDEV_HandleEvents on the controlling thread when it is readable. That
+ * applies the events to the registry and makes the device-change callbacks,
+ * on the calling thread.
+ */
+
+/* The descriptor to watch, or -1 when no events are watched (QZDEV_Init had
+ * a null instance handle, or the platform cannot watch). The library owns it;
+ * do not read from or close it. Valid until QZDEV_Close. */
+QZDEV_API int QZDEV_GetEventDescriptor(void);
+
+/* Handles the pending device events; returns how many were handled (0 also
+ * inside a callback, where nothing is done). Controlling thread only. */
+QZDEV_API int QZDEV_HandleEvents(void);
+
+/*
+ * Autopilot panel (device type 12, unit indexes 0 to 3).
+ *
+ * The panel has six seven-segment displays, five rotary knobs and a
+ * vertical-speed wheel, 32 switch inputs, 32 LEDs and a brightness level.
+ * Displays, in the order of the functions below: COURSE left (CrsL, 3
+ * digits), IAS/MACH (Spd, 5), HEADING (Hdg, 5), ALTITUDE (Alt, 5),
+ * VERT SPEED (VS, 5), COURSE right (CrsR, 3).
+ *
+ * Each output function builds one output report and queues it for the
+ * panel's write thread (at most 25 reports wait per panel); it returns as
+ * soon as the report is queued. A report that the write thread fails to send
+ * is retried by it; the caller is not told.
+ *
+ * Threads: every function here may be called from any thread, the input
+ * callback included (it then works on the read thread that runs the
+ * callback and takes no lock that this thread could hold). None waits for
+ * the controlling thread.
+ *
+ * Results: QZDEV_OK (0) when the report was queued (or, for
+ * QZDEV_ZephalGetInputs, the values were copied); QZDEV_ERR_INDEX (1) for a
+ * unit index outside 0 to 3, negative included; QZDEV_ERR_NOT_CONNECTED (3)
+ * when the slot holds no panel or the panel is removed (nothing is queued
+ * then); QZDEV_ERR_NO_MEMORY (2) when the report cannot be allocated;
+ * QZDEV_ERR_QUEUE_FULL (4) when the panel's queue refused the report (25
+ * waiting). Exceptions to these are stated at the function.
+ */
+
+#define QZDEV_ZEPHAL_TYPE 12
+#define QZDEV_ZEPHAL_UNITS 4
+
+#if defined(_MSC_VER)
+#  pragma pack(push, 1)
+#endif
+/* The record handed to the input callback for device type 12, for every
+ * input report of the panel. A step count is the signed number of detents
+ * the control was turned since the panel's previous report (-8 to +7). */
+typedef struct QZDEV_PACKED ZephalInputState {
+    int16_t crsLDelta;  /* COURSE left knob */
+    int16_t spdDelta;   /* IAS/MACH knob */
+    int16_t hdgDelta;   /* HEADING knob */
+    int16_t altDelta;   /* ALTITUDE knob */
+    int16_t vsDelta;    /* VERT SPEED wheel */
+    int16_t crsRDelta;  /* COURSE right knob */
+    uint32_t switches;  /* one bit per switch input, as the panel reports it */
+} ZephalInputState;
+#if defined(_MSC_VER)
+#  pragma pack(pop)
+#endif
+
+typedef char QZDEV_ZephalInputStateSizeCheck[(sizeof(ZephalInputState) == 16) ? 1 : -1];
+
+/* The number of panels that are in a slot and connected (0 to 4). */
+QZDEV_API int QZDEV_ZephalGetCount(void);
+
+/* Reads and clears the panel's stored input: the step counts and switch word
+ * of its latest report, or of the state it reported when it was opened
+ * until a report came. Each given step-count location receives its count,
+ * and that stored count becomes 0; a new report replaces the stored values
+ * (it does not add to them). The switch word is copied, not cleared. Every
+ * pointer may be null: that value is neither copied nor cleared. Returns 0,
+ * 1 or 3 (then nothing is copied or cleared). */
+QZDEV_API int QZDEV_ZephalGetInputs(int unitIndex, int16_t* crsLDelta, int16_t* spdDelta,
+                                    int16_t* hdgDelta, int16_t* altDelta, int16_t* vsDelta,
+                                    int16_t* crsRDelta, uint32_t* switches);
+
+/* Lights the LEDs whose bits are set in `mask` and darkens the others. The
+ * bits are laid out as the switch word; which LED a bit lights is the
+ * panel's. Returns 0, 1, 2, 3 or 4. */
+QZDEV_API int QZDEV_ZephalSetLEDs(int unitIndex, uint32_t mask);
+
+/* Shows zero-terminated 8-bit text on one display, left-aligned, one
+ * character per digit; characters beyond the display's digits are cut off.
+ * Letters, digits, space and - _ = [ ] have a segment pattern; any other
+ * character shows a blank digit. A "." joins the character before it as its
+ * decimal point; a "." with no character to join takes a digit of its own.
+ * A null text shows a blank display. Returns 0, 1, 2, 3 or 4. */
+QZDEV_API int QZDEV_ZephalSetCrsLText(int unitIndex, const char* text);
+QZDEV_API int QZDEV_ZephalSetSpdText(int unitIndex, const char* text);
+QZDEV_API int QZDEV_ZephalSetHdgText(int unitIndex, const char* text);
+QZDEV_API int QZDEV_ZephalSetAltText(int unitIndex, const char* text);
+QZDEV_API int QZDEV_ZephalSetVSText(int unitIndex, const char* text);
+QZDEV_API int QZDEV_ZephalSetCrsRText(int unitIndex, const char* text);
+
+/* Shows segment bytes on one display, first digit first: 3 bytes are read
+ * for CrsL and CrsR, 5 for the others. A segment byte has one bit per
+ * segment: bit 0 a (top), 1 b (upper right), 2 c (lower right), 3 d
+ * (bottom), 4 e (lower left), 5 f (upper left), 6 g (middle), 7 the decimal
+ * point; a set bit lights it. The bytes are copied before the call returns.
+ * A null pointer shows a blank display. Returns 0, 1, 2, 3 or 4. */
+QZDEV_API int QZDEV_ZephalSetCrsLSegs(int unitIndex, const uint8_t* segments);
+QZDEV_API int QZDEV_ZephalSetSpdSegs(int unitIndex, const uint8_t* segments);
+QZDEV_API int QZDEV_ZephalSetHdgSegs(int unitIndex, const uint8_t* segments);
+QZDEV_API int QZDEV_ZephalSetAltSegs(int unitIndex, const uint8_t* segments);
+QZDEV_API int QZDEV_ZephalSetVSSegs(int unitIndex, const uint8_t* segments);
+QZDEV_API int QZDEV_ZephalSetCrsRSegs(int unitIndex, const uint8_t* segments);
+
+/* Sets the brightness of the displays and LEDs; only the four lowest bits of
+ * `level` are used (0 to 15; 16 gives 0). Returns 0, 1, 2, 3 (empty slot)
+ * or 4; a removed panel answers 0 and nothing is queued. */
+QZDEV_API int QZDEV_ZephalSetBrightness(int unitIndex, int level);
+
 #ifdef __cplusplus
 }
 #endif

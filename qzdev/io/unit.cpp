@@ -115,6 +115,7 @@ void Unit::ReadThread() {
         case platform::ReadStatus::Report:
             if (stop_.load()) return;
             ParseReport(buffer, result.length);
+            reportsParsed_.fetch_add(1, std::memory_order_acq_rel);
             if (traits_.readPause.count() > 0) readWake_.waitFor(traits_.readPause);
             break;
         case platform::ReadStatus::Cancelled:

@@ -82,6 +82,8 @@ public:
     // thread. 0 when queued; nonzero when refused (the queue is full). Any thread.
     int QueueReport(std::vector<uint8_t> report);
     size_t queuedReports() const { return queue_.Count(); }
+    // Input reports decoded so far (the decoder has returned).
+    uint64_t reportsParsed() const { return reportsParsed_.load(std::memory_order_acquire); }
 
 protected:
     // The common open steps: path, HID record, identification. Returns the
@@ -117,6 +119,7 @@ private:
 
     GuardedReportQueue queue_;
     std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> reportsParsed_{0};
     // Both live as long as the unit, so that a signal from another thread
     // (a report queued from an input callback) never reaches a closed object.
     platform::WakeEvent readWake_;

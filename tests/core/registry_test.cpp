@@ -177,7 +177,7 @@ TEST_F(RegistryTest, UnitWhoseDeviceCannotBeIdentifiedIsStillPlaced) {
     ASSERT_EQ(ListUnits().size(), 1u);
     EXPECT_TRUE(ListUnits()[0].connected);
     int result;
-    DeviceInfo info = Info(12, 0, &result);
+    Info(12, 0, &result);
     EXPECT_EQ(result, QZDEV_OK);
 }
 

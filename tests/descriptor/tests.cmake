@@ -2,5 +2,13 @@
 find_package(nlohmann_json 3 REQUIRED)
 
 qzdev_add_test(descriptor_parser_test
-  ${CMAKE_CURRENT_LIST_DIR}/fixture_caps_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/fixture_caps_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_parser_test.cpp)
 target_link_libraries(descriptor_parser_test PRIVATE nlohmann_json::nlohmann_json)
+
+qzdev_add_test(caps_command_test
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/caps_command_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/qzdev/caps_command.cpp
+  ${CMAKE_SOURCE_DIR}/tools/qzdev/command_line.cpp)
+target_include_directories(caps_command_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/qzdev)
+target_link_libraries(caps_command_test PRIVATE nlohmann_json::nlohmann_json)

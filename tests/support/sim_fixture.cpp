@@ -1,9 +1,27 @@
 #include "support/sim_fixture.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "input_dispatch.h"
 #include "platform/hid_bus.h"
 #include "vendor_id.h"
 
 namespace qzdev::test {
+
+namespace {
+// Test programs run side by side: each gets an input mutex of its own, so
+// that one test holding it cannot make another's input disappear.
+const bool kOwnInputMutex = [] {
+    static const std::string name = "QZDev_MtxInputCallback.test." + std::to_string(getpid());
+    OverrideInputMutexName(name.c_str());
+    // Nobody else can use this one: remove its shared-memory object at exit.
+    std::atexit([] { shm_unlink(("/" + name + "." + std::to_string(getuid())).c_str()); });
+    return true;
+}();
+}  // namespace
 
 uint16_t TestVendorId() { return MakerVendorId(); }
 

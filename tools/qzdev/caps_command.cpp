@@ -22,7 +22,7 @@ constexpr const char* kCommandName = "caps";
 // A line of the longest descriptor, however it is written, is far shorter;
 // a recording's E: lines are skipped without being kept.
 constexpr size_t kMaxLineLength = 64 * 1024;
-// Hex text beyond this cannot be a descriptor the parser would accept.
+// Far more hex text than the longest descriptor needs, comments included.
 constexpr size_t kMaxHexTextLength = 1024 * 1024;
 
 void PrintUsage(std::ostream& out) {
@@ -169,8 +169,8 @@ bool ReadDescriptorText(std::istream& in, std::vector<uint8_t>& bytes, TextFault
                 return false;
             }
             recording = true;
-            if (text[0] == 'R') return DecodeRecordedDescriptor(text, textOffset, lineNumber, bytes, fault);
-            continue;
+            if (text[0] != 'R') continue;
+            return DecodeRecordedDescriptor(text, textOffset, lineNumber, bytes, fault);
         }
         if (recording) {
             fault = {lineNumber, textOffset, "neither a recording line nor a comment"};

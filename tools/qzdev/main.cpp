@@ -1,5 +1,5 @@
 // qzdev: the command-line tool of the library: list the units attached,
-// read a report descriptor's capabilities.
+// watch and replay their input, read a report descriptor's capabilities.
 #include <array>
 #include <iostream>
 #include <string>
@@ -9,6 +9,7 @@
 #include "caps_command.h"
 #include "command_line.h"
 #include "list_command.h"
+#include "monitor_command.h"
 
 using namespace qzdev::tool;
 
@@ -21,10 +22,14 @@ struct Command {
 };
 
 int RunList(const std::vector<std::string>& args) { return RunListCommand(args, std::cout, std::cerr); }
+int RunMonitor(const std::vector<std::string>& args) { return RunMonitorCommand(args, std::cout, std::cerr); }
+int RunReplay(const std::vector<std::string>& args) { return RunReplayCommand(args, std::cout, std::cerr); }
 int RunCaps(const std::vector<std::string>& args) { return RunCapsCommand(args, std::cin, std::cout, std::cerr); }
 
-constexpr std::array<Command, 2> kCommands = {{
+constexpr std::array<Command, 4> kCommands = {{
     {"list", "list the units attached (or simulated)", RunList},
+    {"monitor", "print input reports and device changes as they come", RunMonitor},
+    {"replay", "play recordings into the simulated bus and print what comes out", RunReplay},
     {"caps", "print the capabilities of a report descriptor", RunCaps},
 }};
 

@@ -16,6 +16,7 @@ struct Simulation {
     std::shared_ptr<platform::sim::SimBus> bus;
     std::vector<platform::sim::SimDeviceId> devices;                 // in file order
     std::vector<platform::sim::RecordedDevice> recordings;           // parallel to devices
+    std::vector<size_t> fileOf;                                      // parallel to devices
 };
 
 // Reads every file and makes the library use a simulated bus with their

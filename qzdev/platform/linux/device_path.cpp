@@ -47,8 +47,7 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 std::string BuildDevicePath(const DevicePathParts& parts) {
     char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "hid:%04X:%08X:%08X:", parts.bus, parts.vendor,
-                  parts.product);
+    std::snprintf(prefix, sizeof prefix, "hid:%04X:%08X:%08X:", parts.bus, parts.vendor, parts.product);
 
     // Fields in the order in which they give way when the path is too long.
     struct Field {

@@ -112,7 +112,8 @@ ReadResult HidrawHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
 }
 
 bool HidrawHandle::getFeature(std::span<uint8_t> buffer) {
-    if (!FitsIoctl(buffer.size()) || !reportIdFits(buffer)) return failWithCode(win_error::kInvalidParameter);
+    if (!FitsIoctl(buffer.size()) || !reportIdFits(buffer))
+        return failWithCode(win_error::kInvalidParameter);
     int got;
     do {
         got = ioctl(fd_, HIDIOCGFEATURE(buffer.size()), buffer.data());
@@ -125,7 +126,8 @@ bool HidrawHandle::getFeature(std::span<uint8_t> buffer) {
 }
 
 bool HidrawHandle::setFeature(std::span<const uint8_t> report) {
-    if (!FitsIoctl(report.size()) || !reportIdFits(report)) return failWithCode(win_error::kInvalidParameter);
+    if (!FitsIoctl(report.size()) || !reportIdFits(report))
+        return failWithCode(win_error::kInvalidParameter);
     // The ioctl's number says read-write, but the kernel only reads the buffer.
     auto* bytes = const_cast<uint8_t*>(report.data());
     int sent;

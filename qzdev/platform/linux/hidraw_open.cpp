@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "platform/debug_log.h"
-#include "platform/linux/hidraw_scan.h"
 
 namespace qzdev::platform::linux_hid {
 
@@ -44,20 +43,14 @@ bool DescriptorMatches(int fd, const HidrawNode& node) {
 
 }  // namespace
 
-OpenAttempt OpenDevicePath(const SysfsRoot& sysfs, const std::string& devDir, const std::string& path) {
-    HidrawNode found;
-    for (HidrawNode& node : ScanHidrawNodes(sysfs)) {
-        if (!node.path.empty() && SameDevicePath(node.path, path)) {
-            found = std::move(node);
-            break;
-        }
-    }
-    if (found.path.empty()) {
-        DebugLog("%s: no hidraw node has this path", path.c_str());
-        return Failure(OpenFailure::NoSuchPath);
-    }
+const HidrawNode* FindNode(const std::vector<HidrawNode>& nodes, const std::string& path) {
+    for (const HidrawNode& node : nodes)
+        if (!node.path.empty() && SameDevicePath(node.path, path)) return &node;
+    return nullptr;
+}
 
-    const std::string file = devDir + "/" + found.devName;
+OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node) {
+    const std::string file = devDir + "/" + node.devName;
     int fd;
     do {
         fd = open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -65,25 +58,26 @@ OpenAttempt OpenDevicePath(const SysfsRoot& sysfs, const std::string& devDir, co
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM) {
-            DebugLog("%s: permission denied opening %s read-write; install the udev rule "
-                     "70-qzdev.rules (TAG+=\"uaccess\" for the maker's vendor ID) and replug the "
-                     "device, or give this user access to the node",
-                     path.c_str(), file.c_str());
+            DebugLog(
+                "%s: permission denied opening %s read-write; install the udev rule "
+                "70-qzdev.rules (TAG+=\"uaccess\" for the maker's vendor ID) and replug the "
+                "device, or give this user access to the node",
+                node.path.c_str(), file.c_str());
             return Failure(OpenFailure::AccessDenied);
         }
-        DebugLog("%s: cannot open %s: %s", path.c_str(), file.c_str(), std::strerror(error));
+        DebugLog("%s: cannot open %s: %s", node.path.c_str(), file.c_str(), std::strerror(error));
         return Failure(error == ENOENT ? OpenFailure::NodeMissing : OpenFailure::Failed);
     }
 
-    // The class entry must still lead to the node scanned: a replug between
-    // the scan and the open gives the node number to a new HID device.
-    if (!DescriptorMatches(fd, found) ||
-        sysfs.resolve("class/hidraw/" + found.name).value_or("") != found.sysfsDir) {
-        DebugLog("%s: %s is no longer this device", path.c_str(), file.c_str());
+    // The class entry must still lead to the node scanned: a replug since
+    // the scan gives the node number to a new HID device.
+    if (!DescriptorMatches(fd, node) ||
+        sysfs.resolve("class/hidraw/" + node.name).value_or("") != node.sysfsDir) {
+        DebugLog("%s: %s is not (or no longer) this device", node.path.c_str(), file.c_str());
         close(fd);
         return Failure(OpenFailure::NotThatDevice);
     }
-    return OpenAttempt{HidrawHandle::Adopt(fd, std::move(found)), OpenFailure::None};
+    return OpenAttempt{HidrawHandle::Adopt(fd, node), OpenFailure::None};
 }
 
 bool MayPassAfterArrival(OpenFailure failure) {

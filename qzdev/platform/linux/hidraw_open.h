@@ -1,12 +1,14 @@
-// Opening a device path: find the hidraw node whose HID device has that
-// path, open it, and confirm on the open descriptor that it is still that
-// device (the node may have been handed to another device since the scan).
+// Opening a hidraw node found by a scan, and confirming on the open
+// descriptor that it is still that device (the node may have been handed to
+// another device since the scan).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/linux/hidraw_handle.h"
+#include "platform/linux/hidraw_scan.h"
 #include "platform/linux/sysfs_root.h"
 
 namespace qzdev::platform::linux_hid {
@@ -25,9 +27,13 @@ struct OpenAttempt {
     OpenFailure failure = OpenFailure::None;
 };
 
-// `devDir` is where the device files are ("/dev"). Runs on the calling
-// thread; it makes one attempt and does not wait.
-OpenAttempt OpenDevicePath(const SysfsRoot& sysfs, const std::string& devDir, const std::string& path);
+// The node of `nodes` whose path is `path`, ignoring letter case; null when none.
+const HidrawNode* FindNode(const std::vector<HidrawNode>& nodes, const std::string& path);
+
+// Opens a node found by a scan, which may be out of date: the open
+// descriptor must prove to be the same device. `devDir` is where the device
+// files are ("/dev"). Runs on the calling thread; one attempt, no waiting.
+OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node);
 
 // Right after a device arrives, udev may still be creating its device file
 // or granting the user access to it: such a failure may pass if the open is

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/debug_log.h"
 #include "platform/linux/uevent.h"
 
 namespace qzdev::platform::linux_hid {
@@ -62,7 +63,8 @@ void ReadUsbDetails(const SysfsRoot& sysfs, HidDeviceDetails& details) {
         details.serial = *serial;
 }
 
-std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs, const std::string& nodeClassEntry) {
+std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs,
+                                               const std::string& nodeClassEntry) {
     HidDeviceDetails details;
     const std::optional<std::string> hidDir = sysfs.resolve(nodeClassEntry + "/device");
     if (!hidDir || hidDir->empty()) return std::nullopt;
@@ -83,12 +85,11 @@ std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs, const std
 }
 
 DevicePathParts PathParts(const HidDeviceDetails& details) {
-    return DevicePathParts{details.bus, details.vendor, details.product, details.phys,
-                           details.serial, {}};
+    return DevicePathParts{details.bus,  details.vendor, details.product,
+                           details.phys, details.serial, {}};
 }
 
-}  // namespace
-
+// The details of one node of /sys/class/hidraw, its path not yet set.
 HidrawNode ReadHidrawNode(const SysfsRoot& sysfs, const std::string& name) {
     HidrawNode node;
     node.name = name;
@@ -100,11 +101,17 @@ HidrawNode ReadHidrawNode(const SysfsRoot& sysfs, const std::string& name) {
     if (const auto major = uevent.get("MAJOR")) node.major = ParseNumber<uint32_t>(*major, 10);
     if (const auto minor = uevent.get("MINOR")) node.minor = ParseNumber<uint32_t>(*minor, 10);
     node.devName = uevent.get("DEVNAME").value_or(name);
-    if (!IsSafeDevName(node.devName)) return node;
+    if (!IsSafeDevName(node.devName)) {
+        DebugLog("%s: unusable device name \"%s\"", name.c_str(), node.devName.c_str());
+        return node;
+    }
 
     node.details = ReadHidDetails(sysfs, entry);
+    if (!node.details) DebugLog("%s: the details of its HID device cannot be read", name.c_str());
     return node;
 }
+
+}  // namespace
 
 std::vector<HidrawNode> ScanHidrawNodes(const SysfsRoot& sysfs) {
     std::vector<HidrawNode> nodes;

@@ -27,17 +27,14 @@ struct HidDeviceDetails {
 };
 
 struct HidrawNode {
-    std::string name;       // "hidraw3"
-    std::string sysfsDir;   // the node's own directory, relative to the root; empty when gone
-    std::string devName;    // its device file below /dev (DEVNAME)
+    std::string name;      // "hidraw3"
+    std::string sysfsDir;  // the node's own directory, relative to the root; empty when gone
+    std::string devName;   // its device file below /dev (DEVNAME)
     std::optional<uint32_t> major;
     std::optional<uint32_t> minor;
     std::optional<HidDeviceDetails> details;  // nullopt when they could not be read
-    std::string path;       // the device path; empty without details
+    std::string path;                         // the device path; empty without details
 };
-
-// The details of one node of /sys/class/hidraw, its path not yet set.
-HidrawNode ReadHidrawNode(const SysfsRoot& sysfs, const std::string& name);
 
 // All nodes, ordered by their sysfs directory (a node that could not be
 // resolved sorts by its class entry), with their device paths. Paths are

@@ -1,7 +1,8 @@
 #include "platform/linux/linux_bus.h"
 
-#include "platform/linux/hidraw_open.h"
-#include "platform/linux/hidraw_scan.h"
+#include <optional>
+
+#include "platform/debug_log.h"
 
 namespace qzdev::platform {
 
@@ -31,12 +32,42 @@ private:
 LinuxHidBus::LinuxHidBus(SysfsRoot sysfs, std::string devDir)
     : sysfs_(std::move(sysfs)), devDir_(std::move(devDir)) {}
 
-std::unique_ptr<InterfaceSet> LinuxHidBus::presentInterfaces() {
-    return std::make_unique<NodeSet>(ScanHidrawNodes(sysfs_));
+std::vector<HidrawNode> LinuxHidBus::scan() {
+    std::vector<HidrawNode> nodes = ScanHidrawNodes(sysfs_);
+    std::lock_guard lock(lastScanMutex_);
+    lastScan_ = nodes;
+    return nodes;
 }
 
-std::unique_ptr<HidHandle> LinuxHidBus::open(const std::string& path) {
-    return OpenDevicePath(sysfs_, devDir_, path).handle;
+std::unique_ptr<InterfaceSet> LinuxHidBus::presentInterfaces() {
+    return std::make_unique<NodeSet>(scan());
+}
+
+std::unique_ptr<HidHandle> LinuxHidBus::open(const std::string& path) { return tryOpen(path).handle; }
+
+// Runs on the controlling thread, and on write threads that reopen their
+// unit. The last scan may be out of date (the device replugged onto another
+// node, say): when its node fails, a fresh scan decides, and the open is
+// tried again only if that finds a different node.
+OpenAttempt LinuxHidBus::tryOpen(const std::string& path) {
+    std::optional<HidrawNode> known;
+    {
+        std::lock_guard lock(lastScanMutex_);
+        if (const HidrawNode* node = FindNode(lastScan_, path)) known = *node;
+    }
+    OpenAttempt attempt;
+    if (known) {
+        attempt = OpenNode(sysfs_, devDir_, *known);
+        if (attempt.handle) return attempt;
+    }
+    const std::vector<HidrawNode> nodes = scan();
+    const HidrawNode* node = FindNode(nodes, path);
+    if (!node) {
+        DebugLog("%s: no hidraw node has this path", path.c_str());
+        return OpenAttempt{nullptr, OpenFailure::NoSuchPath};
+    }
+    if (known && node->sysfsDir == known->sysfsDir) return attempt;  // it refused already
+    return OpenNode(sysfs_, devDir_, *node);
 }
 
 }  // namespace linux_hid

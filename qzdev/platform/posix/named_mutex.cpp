@@ -35,6 +35,10 @@
 
 #include "platform/debug_log.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace qzdev::platform {
 
 namespace {
@@ -118,9 +122,14 @@ SharedMutex* OpenObject(const std::string& object) {
                 shared = nullptr;
             }
         }
-        if (!shared && flock(fd, LOCK_EX) == 0) {
-            shared = InitialiseUnderLock(fd, object);
-            flock(fd, LOCK_UN);
+        if (!shared) {
+            int locked;
+            while ((locked = flock(fd, LOCK_EX)) < 0 && errno == EINTR) {
+            }
+            if (locked == 0) {
+                shared = InitialiseUnderLock(fd, object);
+                flock(fd, LOCK_UN);
+            }
         }
     }
     close(fd);  // the mapping stays
@@ -143,26 +152,48 @@ SharedMutex* MappingFor(const std::string& object) {
     return shared;
 }
 
+timespec MonotonicDeadline(std::chrono::milliseconds timeout) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const long long ms = timeout.count() > 0 ? timeout.count() : 0;
+    deadline.tv_sec += static_cast<time_t>(ms / 1000);
+    deadline.tv_nsec += static_cast<long>((ms % 1000) * 1000000);
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
+// The deadline is on the monotonic clock, so a change of the wall clock
+// neither shortens nor stretches the wait. ThreadSanitizer does not
+// intercept pthread_mutex_clocklock, so the lock is described to it.
+int LockWithin(pthread_mutex_t& mutex, std::chrono::milliseconds timeout) {
+    const timespec deadline = MonotonicDeadline(timeout);
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock(&mutex, __tsan_mutex_try_lock);
+#endif
+    const int result = pthread_mutex_clocklock(&mutex, CLOCK_MONOTONIC, &deadline);
+#if defined(__SANITIZE_THREAD__)
+    const bool acquired = result == 0 || result == EOWNERDEAD;
+    __tsan_mutex_post_lock(&mutex, __tsan_mutex_try_lock | (acquired ? 0 : __tsan_mutex_try_lock_failed),
+                           0);
+#endif
+    return result;
+}
+
 class SharedNamedMutex final : public NamedMutex {
 public:
-    SharedNamedMutex(SharedMutex* shared, std::string object) : shared_(shared), object_(std::move(object)) {}
+    SharedNamedMutex(SharedMutex* shared, std::string object)
+        : shared_(shared), object_(std::move(object)) {}
 
     bool lockFor(std::chrono::milliseconds timeout) override {
-        timespec deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        const long long ms = timeout.count() > 0 ? timeout.count() : 0;
-        deadline.tv_sec += static_cast<time_t>(ms / 1000);
-        deadline.tv_nsec += static_cast<long>((ms % 1000) * 1000000);
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
-        const int result = pthread_mutex_clocklock(&shared_->mutex, CLOCK_MONOTONIC, &deadline);
+        const int result = LockWithin(shared_->mutex, timeout);
         if (result == 0) return true;
         if (result == EOWNERDEAD) {
             // The holder died: the mutex is ours, as a wait on an abandoned
-            // Windows mutex succeeds. What it guarded is the callback's call,
-            // which left nothing half-done here.
+            // Windows mutex succeeds. It only orders the input callbacks, so
+            // a dead holder leaves no shared state half-changed.
             DebugLog("named mutex %s: recovered from a holder that died", object_.c_str());
             pthread_mutex_consistent(&shared_->mutex);
             return true;

@@ -13,7 +13,10 @@
 //   # qzdev: serial <text>
 //   # qzdev: feature <hex bytes>          reply to GETs of the report ID in byte 0
 //   # qzdev: fault <name> [<count>]       open-fails | descriptor-unreadable |
-//                                         feature-get-fails | send-fails N | reads-fail
+//                                         feature-get-fails | send-fails [N] | reads-fail |
+//                                         detail-fails
+// Unknown tags and unknown qzdev keywords are errors; other comments are
+// ignored. The format is documented in docs/recording-format.md.
 #pragma once
 
 #include <string>

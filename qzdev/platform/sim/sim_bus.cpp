@@ -121,15 +121,33 @@ bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
     return true;
 }
 
-size_t SimBus::undeliveredInput(SimDeviceId id) const {
-    std::lock_guard lock(state_->mutex);
-    const auto device = state_->find(id);
-    if (!device) return 0;
-    // The reading handle: the most recently opened one that has read.
-    for (auto link = device->handles.rbegin(); link != device->handles.rend(); ++link) {
+namespace {
+// The reading handle's backlog: the most recently opened handle that has read.
+size_t Backlog(const DeviceRecord& device) {
+    for (auto link = device.handles.rbegin(); link != device.handles.rend(); ++link) {
         if ((*link)->hasRead) return (*link)->unread;
     }
     return 0;
+}
+}  // namespace
+
+size_t SimBus::undeliveredInput(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? Backlog(*device) : 0;
+}
+
+bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device) return true;
+    return state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
+}
+
+uint64_t SimBus::inputRead(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device ? device->inputRead : 0;
 }
 
 void SimBus::setFeatureReply(SimDeviceId id, uint8_t reportId, std::vector<uint8_t> reply) {

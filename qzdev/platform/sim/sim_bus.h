@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,6 +65,8 @@ using SimDeviceId = int;
 // that arrives while a handle holds this many is lost for that handle.
 inline constexpr size_t kSimInputBufferReports = 64;
 
+// Every member may be called from any thread; the handles it opens follow
+// the HidHandle rules. Handles may outlive the SimBus object.
 class SimBus : public HidBus {
 public:
     SimBus();
@@ -79,11 +82,20 @@ public:
 
     // Queues an input report in the form the device sends it (with the ID
     // byte only when the device uses report IDs, as hidraw gives it). Every
-    // open handle receives a copy; a handle whose buffer is full misses it.
-    // False when the device is not present.
+    // open handle receives a copy; a handle that holds kSimInputBufferReports
+    // unread reports misses it. False when the device is not present or the
+    // report is empty or longer than 4096 bytes.
     bool queueInput(SimDeviceId id, std::vector<uint8_t> report);
-    // Reports queued for the device's reading handle that it has not read yet.
+    // Reports queued for the device's reading handle that it has not read
+    // yet. The reading handle is the most recently opened open handle that has
+    // called readInput (so a write handle opened later does not count); 0
+    // when there is none.
     size_t undeliveredInput(SimDeviceId id) const;
+    // Waits until undeliveredInput(id) is below `limit`, or the timeout passes;
+    // true when it is. For feeding a device no faster than it is read.
+    bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const;
+    // Reports read so far by any handle of the device.
+    uint64_t inputRead(SimDeviceId id) const;
 
     void setFeatureReply(SimDeviceId id, uint8_t reportId, std::vector<uint8_t> reply);
     void setFaults(SimDeviceId id, const SimFaults& faults);

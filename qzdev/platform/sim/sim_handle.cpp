@@ -65,11 +65,11 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             fail(kErrorDeviceNotConnected);
             return {ReadStatus::Gone, 0};
         }
+        link_->hasRead = true;
         if (device_->model.faults.readsFail) {
             fail(kErrorGenFailure);
             return {ReadStatus::Failed, 0};
         }
-        link_->hasRead = true;
         usesReportIds = device_->usesReportIds;
     }
     const ReadResult result = posix::ReadReport(fd_, usesReportIds, buffer, wake);
@@ -83,6 +83,8 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
     switch (result.status) {
     case ReadStatus::Report:
         if (link_->unread > 0) --link_->unread;
+        ++device_->inputRead;
+        state_->readProgress.notify_all();
         break;
     case ReadStatus::Gone:
         fail(kErrorDeviceNotConnected);

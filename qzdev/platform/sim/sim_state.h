@@ -4,6 +4,7 @@
 // field is guarded by State::mutex.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@ struct DeviceRecord {
     std::vector<SimReceivedReport> received;
     std::vector<uint8_t> featureGetsAsked;
     int openCount = 0;
+    uint64_t inputRead = 0;  // reports read by any of its handles
     uint64_t nextHandleId = 1;
     std::vector<std::shared_ptr<HandleLink>> handles;  // open now, in open order
 };
@@ -44,6 +46,8 @@ struct SimBus::State {
     State& operator=(const State&) = delete;
 
     mutable std::mutex mutex;
+    // Notified whenever a handle has read a report.
+    mutable std::condition_variable readProgress;
     // Every device ever added, in the order of adding; a removed device keeps
     // its record (id, path, what it received) so that it can be asked about
     // afterwards and can come back on the same path.

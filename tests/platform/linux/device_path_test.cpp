@@ -22,7 +22,8 @@ TEST(DevicePath, SpellsBusIdsPhysAndSerial) {
          "hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input0#zph-0001"},
         {"usb without serial", Usb("usb-0000:00:14.0-2/input1"),
          "hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input1"},
-        {"bluetooth", DevicePathParts{0x0005, 0xFFFE, 0x70, "00:1a:7d:da:71:13", "e4:17:d8:aa:bb:cc", {}},
+        {"bluetooth",
+         DevicePathParts{0x0005, 0xFFFE, 0x70, "00:1a:7d:da:71:13", "e4:17:d8:aa:bb:cc", {}},
          "hid:0005:0000FFFE:00000070:00:1a:7d:da:71:13#e4:17:d8:aa:bb:cc"},
         {"empty phys", Usb(""), "hid:0003:0000FFFF:00000064:"},
         {"instance", DevicePathParts{0x0003, 0xFFFF, 0x66, "sim", "", "0003:FFFF:0066.0007"},
@@ -61,8 +62,9 @@ TEST(DevicePath, TooLongFieldsGiveWayAndStayDistinct) {
     const std::string d = BuildDevicePath(Usb(longPhys + "q", longSerial));
     EXPECT_LE(c.size(), kMaxDevicePathLength);
     EXPECT_NE(c, d);
-    EXPECT_LE(BuildDevicePath(DevicePathParts{3, 1, 2, longPhys, longSerial, std::string(300, 'i')}).size(),
-              kMaxDevicePathLength);
+    EXPECT_LE(
+        BuildDevicePath(DevicePathParts{3, 1, 2, longPhys, longSerial, std::string(300, 'i')}).size(),
+        kMaxDevicePathLength);
 
     // A path that fits is never shortened.
     const std::string prefix = "hid:0003:0000FFFF:00000064:";

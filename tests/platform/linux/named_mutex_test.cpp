@@ -173,11 +173,13 @@ TEST_F(NamedMutexTest, RefusesAnObjectOthersCouldReach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.foreignOwner && geteuid() != 0) continue;  // only root can give a file away
-        SetUp();  // a fresh name per case
+        SetUp();                                         // a fresh name per case
         const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(fchmod(fd, c.mode), 0);
-        if (c.foreignOwner) ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+        if (c.foreignOwner) {
+            ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+        }
         close(fd);
         EXPECT_FALSE(OpenNamedMutex(name));
         TearDown();

@@ -226,8 +226,8 @@ TEST(RecordingFile, PlainHidRecorderMouse) {
         const ReadResult result = handle->readInput(buffer, wake);
         ASSERT_EQ(result.status, ReadStatus::Report);
         EXPECT_EQ(result.length, 5u);
-        std::vector<uint8_t> expected = {0x00};
-        expected.insert(expected.end(), report.bytes.begin(), report.bytes.end());
+        std::vector<uint8_t> expected = report.bytes;
+        expected.insert(expected.begin(), 0x00);
         EXPECT_EQ(buffer, expected);
     }
     std::vector<uint8_t> feature = {0x01, 0x00};
@@ -258,7 +258,9 @@ TEST(RecordingFile, SeveralDevicesWithExtensions) {
     auto handle = bus.open(bus.pathOf(faulty));
     std::vector<uint8_t> feature = {0x02, 0, 0, 0, 0};
     ASSERT_TRUE(handle->getFeature(feature));
-    EXPECT_EQ(feature[0], 0x03);  // the faulty unit answers with another ID
+    EXPECT_EQ(feature, (std::vector<uint8_t>{0x02, 0x0f, 0x00, 0x00, 0x01}));
+    feature = {0x03, 0, 0, 0, 0};
+    EXPECT_FALSE(handle->getFeature(feature));  // no reply recorded for report 3
     const std::vector<uint8_t> output = {0x03, 1, 2, 3, 4};
     EXPECT_FALSE(handle->writeOutput(output));
     EXPECT_FALSE(handle->writeOutput(output));

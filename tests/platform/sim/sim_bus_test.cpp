@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <poll.h>
 
 #include <set>
@@ -26,6 +27,15 @@ std::vector<std::string> Enumerate(HidBus& bus) {
     std::string path;
     for (size_t i = 0; set->member(i, path) == MemberStatus::Ok; ++i) paths.push_back(path);
     return paths;
+}
+
+size_t OpenDescriptorCount() {
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
 }
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> bytes) { return bytes; }
@@ -306,6 +316,28 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
     EXPECT_EQ(bus.openHandles(id), 1);
     handle.reset();
     EXPECT_EQ(bus.openHandles(id), 0);
+}
+
+TEST(SimBusLifetime, ClosesEveryDescriptorItOpened) {
+    const size_t before = OpenDescriptorCount();
+    {
+        std::unique_ptr<HidHandle> survivor;
+        {
+            SimBus bus;
+            const SimDeviceId removed = bus.addDevice(NumberedModel());
+            const SimDeviceId kept = bus.addDevice(UnnumberedModel());
+            auto a = bus.open(bus.pathOf(removed));
+            auto b = bus.open(bus.pathOf(removed));
+            auto c = bus.open(bus.pathOf(kept));
+            bus.queueInput(kept, {0x01});
+            bus.removeDevice(removed);
+            a.reset();
+            survivor = bus.open(bus.pathOf(kept));
+        }
+        // A handle may outlive the bus object: the state it shares stays.
+        EXPECT_TRUE(survivor->writeOutput(Bytes({0x03, 0x01})));
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 TEST(SimBusEvents, DescriptorStaysQuietUntilHotPlugIsSimulated) {

@@ -33,15 +33,16 @@ TEST(SimInput, ReachesTheReaderInTheLibraryLayout) {
         std::vector<uint8_t> sent;  // as the device sends it
         size_t bufferSize;
         std::vector<uint8_t> expected;
+        size_t length;  // what the read says it gave, ID byte included
     };
     const Case cases[] = {
         {"report IDs: as sent, rest zeroed", NumberedModel(), {0x01, 0xaa, 0xbb}, 6,
-         {0x01, 0xaa, 0xbb, 0x00, 0x00, 0x00}},
+         {0x01, 0xaa, 0xbb, 0x00, 0x00, 0x00}, 3},
         {"no report IDs: ID byte 0 put first", UnnumberedModel(), {0x07, 0x08, 0x09, 0x0a}, 6,
-         {0x00, 0x07, 0x08, 0x09, 0x0a, 0x00}},
+         {0x00, 0x07, 0x08, 0x09, 0x0a, 0x00}, 5},
         {"longer than the buffer: cut", NumberedModel(), {0x01, 0x02, 0x03, 0x04, 0x05}, 3,
-         {0x01, 0x02, 0x03}},
-        {"no report IDs, cut", UnnumberedModel(), {0x07, 0x08, 0x09}, 2, {0x00, 0x07}},
+         {0x01, 0x02, 0x03}, 3},
+        {"no report IDs, cut", UnnumberedModel(), {0x07, 0x08, 0x09}, 2, {0x00, 0x07}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +53,7 @@ TEST(SimInput, ReachesTheReaderInTheLibraryLayout) {
         std::vector<uint8_t> buffer(c.bufferSize, 0xee);  // nothing stale may show through
         const ReadResult result = ReadNow(*handle, buffer);
         ASSERT_EQ(result.status, ReadStatus::Report);
-        EXPECT_EQ(result.length, c.expected.size());
+        EXPECT_EQ(result.length, c.length);
         EXPECT_EQ(buffer, c.expected);
     }
 }
@@ -232,7 +233,7 @@ TEST(SimInput, OneHandleSharedByReaderWriterAndController) {
         }
     });
     for (int sent = 0; sent < kReports;) {
-        for (int i = 0; i < kBatch; ++i, ++sent) {
+        for (int i = 0; i < kBatch && sent < kReports; ++i, ++sent) {
             ASSERT_TRUE(bus.queueInput(
                 id, {0x01, 0x00, static_cast<uint8_t>(sent >> 8), static_cast<uint8_t>(sent)}));
         }

@@ -26,13 +26,13 @@ std::string Upper(std::string s) {
     return s;
 }
 
-class HidrawScan : public ::testing::Test {
+class LinuxBus : public ::testing::Test {
 protected:
     test::FakeSysfs fake;
     SysfsRoot sysfs{fake.sys().string()};
 };
 
-TEST_F(HidrawScan, ReadsEveryNodeInSysfsOrder) {
+TEST_F(LinuxBus, ReadsEveryNodeInSysfsOrder) {
     const std::vector<HidrawNode> nodes = ScanHidrawNodes(sysfs);
     struct Expected {
         const char* name;
@@ -48,7 +48,7 @@ TEST_F(HidrawScan, ReadsEveryNodeInSysfsOrder) {
         {"hidraw4", "", 0, ""},                           // long phys: checked below
         {"hidraw5", kSim, 0, ""},
         {"hidraw6", kSim + "@0003:FFFF:0066.0007", 0, ""},  // same phys, no serial: told apart
-        {"hidraw7", "", 0, ""},                              // no HID_ID
+        {"hidraw7", "", 0, ""},                             // no HID_ID
     };
     ASSERT_EQ(nodes.size(), expected.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -78,7 +78,7 @@ TEST_F(HidrawScan, ReadsEveryNodeInSysfsOrder) {
               "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:FFFF:0064.0001");
 }
 
-TEST_F(HidrawScan, PrefersTheUsbSerialToHidUniq) {
+TEST_F(LinuxBus, PrefersTheUsbSerialToHidUniq) {
     std::ofstream(fake.sys() / "devices/pci0000:00/0000:00:14.0/usb1/1-2/serial") << "USB-SERIAL\n";
     const std::vector<HidrawNode> nodes = ScanHidrawNodes(sysfs);
     ASSERT_TRUE(nodes[0].details);
@@ -86,9 +86,10 @@ TEST_F(HidrawScan, PrefersTheUsbSerialToHidUniq) {
     EXPECT_EQ(nodes[0].details->serial, "USB-SERIAL");
 }
 
-TEST_F(HidrawScan, InterfaceSetListsPathsAndFlagsUnreadableMembers) {
+TEST_F(LinuxBus, InterfaceSetListsPathsAndFlagsUnreadableMembers) {
     // A class entry whose device went away during the scan.
-    std::filesystem::create_directory_symlink("../../devices/gone/hidraw9", fake.sys() / "class/hidraw/hidraw9");
+    std::filesystem::create_directory_symlink("../../devices/gone/hidraw9",
+                                              fake.sys() / "class/hidraw/hidraw9");
     LinuxHidBus bus(sysfs, fake.dev().string());
     const auto set = bus.presentInterfaces();
     ASSERT_TRUE(set);
@@ -111,7 +112,7 @@ TEST_F(HidrawScan, InterfaceSetListsPathsAndFlagsUnreadableMembers) {
     for (size_t i = 1; i < 8; ++i) EXPECT_EQ(statuses[i], MemberStatus::Ok) << i;
 }
 
-TEST_F(HidrawScan, NoHidrawClassGivesAnEmptySet) {
+TEST_F(LinuxBus, NoHidrawClassGivesAnEmptySet) {
     std::filesystem::remove_all(fake.sys() / "class/hidraw");
     LinuxHidBus bus(sysfs, fake.dev().string());
     const auto set = bus.presentInterfaces();
@@ -123,7 +124,7 @@ TEST_F(HidrawScan, NoHidrawClassGivesAnEmptySet) {
 // Opening matches the path against the nodes without regard to case; the
 // node found must then prove on its descriptor to be that device, which the
 // fixture's plain files cannot.
-TEST_F(HidrawScan, OpenFindsTheNodeOfAPathAndConfirmsIt) {
+TEST_F(LinuxBus, OpenFindsTheNodeOfAPathAndConfirmsIt) {
     std::ofstream(fake.dev() / "hidraw0") << "not a device";
     std::ofstream(fake.dev() / "hidraw1") << "not a device";
     struct Case {
@@ -134,16 +135,41 @@ TEST_F(HidrawScan, OpenFindsTheNodeOfAPathAndConfirmsIt) {
         {kPanelInput0, OpenFailure::NotThatDevice},
         {Upper(kPanelInput1), OpenFailure::NotThatDevice},
         {kNoSerial, OpenFailure::NodeMissing},  // hidraw2 has no device file
-        {"hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input0", OpenFailure::NoSuchPath},  // serial left out
+        {"hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input0",
+         OpenFailure::NoSuchPath},  // serial left out
         {"/dev/hidraw0", OpenFailure::NoSuchPath},
         {"", OpenFailure::NoSuchPath},
     };
-    for (const Case& c : cases) {
-        const OpenAttempt attempt = OpenDevicePath(sysfs, fake.dev().string(), c.path);
-        EXPECT_FALSE(attempt.handle) << c.path;
-        EXPECT_EQ(attempt.failure, c.failure) << c.path;
+    LinuxHidBus bus(sysfs, fake.dev().string());
+    for (const bool afterListing : {false, true}) {  // with and without a scan to look in first
+        if (afterListing) {
+            ASSERT_TRUE(bus.presentInterfaces());
+        }
+        for (const Case& c : cases) {
+            const OpenAttempt attempt = bus.tryOpen(c.path);
+            EXPECT_FALSE(attempt.handle) << c.path;
+            EXPECT_EQ(attempt.failure, c.failure) << c.path;
+        }
     }
-    EXPECT_FALSE(LinuxHidBus(sysfs, fake.dev().string()).open(kPanelInput0));
+    EXPECT_FALSE(bus.open(kPanelInput0));
+}
+
+// A unit that comes back on another node (another device took its old
+// number meanwhile) is found by a fresh scan, not lost to the last one.
+TEST_F(LinuxBus, OpenLooksAgainWhenTheLastScanIsOutOfDate) {
+    LinuxHidBus bus(sysfs, fake.dev().string());
+    ASSERT_TRUE(bus.presentInterfaces());
+    const auto node =
+        fake.sys() / "devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/0003:FFFF:0068.0003/hidraw";
+    std::filesystem::rename(node / "hidraw2", node / "hidraw8");
+    std::ofstream(node / "hidraw8/uevent") << "MAJOR=245\nMINOR=8\nDEVNAME=hidraw8\n";
+    std::filesystem::remove(fake.sys() / "class/hidraw/hidraw2");
+    std::filesystem::create_directory_symlink(
+        std::filesystem::relative(node / "hidraw8", fake.sys() / "class/hidraw"),
+        fake.sys() / "class/hidraw/hidraw8");
+    std::ofstream(fake.dev() / "hidraw8") << "not a device";
+    // Reaching the device file shows that the new node was found.
+    EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NotThatDevice);
 }
 
 }  // namespace

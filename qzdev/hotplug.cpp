@@ -1,0 +1,92 @@
+#include "hotplug.h"
+
+#include "discovery.h"
+#include "input_dispatch.h"
+#include "io/unit.h"
+#include "platform/debug_log.h"
+
+namespace qzdev {
+
+namespace {
+
+bool g_started = false;
+
+struct Found {
+    const ProductRow* row = nullptr;
+    int index = -1;
+};
+
+// The unit that owns a path, trying the types in product table order.
+Found FindOwner(const Registry& registry, const std::string& path) {
+    for (const ProductRow& row : kProductTable) {
+        int index;
+        if (FindUnitByPath(registry, row.typeCode, path, index) == QZDEV_OK) return {&row, index};
+    }
+    return {};
+}
+
+void HandleRemoval(Registry& registry, const std::string& path) {
+    const Found owner = FindOwner(registry, path);
+    if (owner.row == nullptr) return;
+    Unit* unit = registry.At(*owner.row, owner.index);
+    unit->Stop();
+    unit->setConnected(false);
+    NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_REMOVED);
+}
+
+void HandleArrival(Registry& registry, const std::string& path) {
+    Found owner = FindOwner(registry, path);
+    if (owner.row != nullptr) {
+        // A unit that comes back on its path: the same unit, restarted.
+        Unit* unit = registry.At(*owner.row, owner.index);
+        unit->Start();
+        unit->setConnected(true);
+    } else {
+        const ProductRow* row = IdentifyDevice(path);
+        if (row == nullptr) return;
+        UnitPtr unit = row->makeUnit(path);
+        if (!unit) return;
+        const int index = registry.LowestEmptySlot(*row);
+        if (index < 0) {
+            DebugLog("no free slot of type %d for %s", row->typeCode, path.c_str());
+            return;  // the new unit is destroyed here, unreported
+        }
+        registry.PlaceAndStart(*row, index, std::move(unit));
+        owner = {row, index};
+    }
+    NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_ARRIVED);
+}
+
+std::string UpperCased(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+}  // namespace
+
+bool StartDeviceEvents() {
+    g_started = platform::CurrentBus().startEvents();
+    return g_started;
+}
+
+void StopDeviceEvents() {
+    if (!g_started) return;
+    platform::CurrentBus().stopEvents();
+    g_started = false;
+}
+
+bool DeviceEventsStarted() { return g_started; }
+
+void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event) {
+    if (event.path.size() > kMaxDevicePathLength) {
+        DebugLog("ignoring a device event with a path of %zu characters", event.path.size());
+        return;
+    }
+    const std::string path = UpperCased(event.path);
+    if (event.kind == platform::DeviceEvent::Kind::Removal) HandleRemoval(registry, path);
+    else HandleArrival(registry, path);
+}
+
+}  // namespace qzdev

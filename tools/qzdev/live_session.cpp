@@ -1,0 +1,149 @@
+#include "live_session.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "line_output.h"
+#include "qzdev.h"
+#include "record_layout.h"
+#include "unit_listing.h"
+
+namespace qzdev::tool {
+
+namespace {
+
+// The one live session of the process, for the C callbacks and the signal
+// handler.
+LiveSession* g_session = nullptr;
+platform::WakeEvent* g_signalWake = nullptr;
+std::atomic<bool>* g_interrupted = nullptr;
+
+void OnSignal(int) {
+    if (g_interrupted) g_interrupted->store(true);
+    if (g_signalWake) g_signalWake->signal();  // a write(): safe in a handler
+}
+
+// An address whose only use is to be non-null: the instance handle that
+// asks the library for device events.
+int g_instance;
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+    std::string text;
+    char byte[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(byte, sizeof byte, "%s%02x", text.empty() ? "" : " ", b);
+        text += byte;
+    }
+    return text;
+}
+
+}  // namespace
+
+LiveSession::LiveSession(Simulation& simulation) : simulation_(simulation) {
+    g_session = this;
+    g_signalWake = &stop_;
+    g_interrupted = &interrupted_;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+LiveSession::~LiveSession() {
+    Close();
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    g_signalWake = nullptr;
+    g_interrupted = nullptr;
+    g_session = nullptr;
+}
+
+void LiveSession::Open(bool printInput) {
+    printInput_ = printInput;
+    if (simulation_.bus) {
+        simulation_.bus->setReceiveObserver(
+            [this](platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report) {
+                PrintReceived(device, report);
+            });
+    }
+    QZDEV_Init(&g_instance);
+    QZDEV_SetInputCallback(OnInput);
+    QZDEV_SetDeviceChangeCallback(OnChange);
+    open_ = true;
+}
+
+void LiveSession::Close() {
+    if (!open_) return;
+    QZDEV_Close();  // sends what is still queued: its "out" lines come first
+    if (simulation_.bus) simulation_.bus->setReceiveObserver(nullptr);
+    open_ = false;
+}
+
+int LiveSession::OnInput(int type, uint16_t index, const void* record) {
+    LiveSession* self = g_session;
+    if (self == nullptr || !self->printInput_ || self->finished_.load()) return 0;
+    const RecordLayout* layout = RecordLayoutForType(type);
+    if (layout == nullptr) return 0;
+    // Callbacks are serialised by the input mutex: the count is exact.
+    const uint64_t line = self->inputLines_.load() + 1;
+    if (self->inputLimit_ != 0 && line > self->inputLimit_) return 0;
+    WriteLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' +
+              FormatRecord(*layout, record));
+    self->inputLines_.store(line);
+    if (self->inputLimit_ != 0 && line == self->inputLimit_) self->finish();
+    return 0;
+}
+
+int LiveSession::OnChange(int type, uint16_t index, int event) {
+    LiveSession* self = g_session;
+    if (self == nullptr || !self->printInput_) return 0;
+    WriteLine("change " + std::to_string(type) + ' ' + std::to_string(index) +
+              (event == QZDEV_EVENT_ARRIVED ? " arrived" : " removed"));
+    return 0;
+}
+
+void LiveSession::PrintReceived(platform::sim::SimDeviceId device,
+                                const platform::sim::SimReceivedReport& report) {
+    const std::string path = simulation_.bus->pathOf(device);
+    const std::optional<UnitSummary> unit = FindUnitSummary(path);
+    if (!unit) return;
+    WriteLine("out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
+              (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature " : " output ") +
+              HexBytes(report.bytes));
+}
+
+void LiveSession::finish() {
+    finished_.store(true);
+    stop_.signal();
+}
+
+void LiveSession::HandleEvents() {
+    const int fd = QZDEV_GetEventDescriptor();
+    if (fd < 0) return;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) QZDEV_HandleEvents();
+}
+
+LiveSession::End LiveSession::Run(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    for (;;) {
+        if (interrupted_.load()) return End::Interrupted;
+        if (finished_.load())
+            return inputLimit_ != 0 && inputLines_.load() >= inputLimit_ ? End::CountReached : End::Finished;
+        int timeout = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return End::Deadline;
+            timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+        }
+        pollfd fds[2] = {{stop_.descriptor(), POLLIN, 0}, {QZDEV_GetEventDescriptor(), POLLIN, 0}};
+        const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+        if (n < 0 && errno != EINTR) return End::Finished;
+        if (n > 0 && fds[1].fd >= 0 && (fds[1].revents & POLLIN)) QZDEV_HandleEvents();
+    }
+}
+
+}  // namespace qzdev::tool

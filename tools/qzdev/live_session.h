@@ -1,0 +1,58 @@
+// What `monitor`, `replay` and `panel` share: the library initialised with
+// device events, callbacks that print "input" and "change" lines, the "out"
+// lines of reports that simulated devices receive, and an event loop that
+// ends on Ctrl-C, on a count of input lines or on a deadline.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "platform/wake_event.h"
+#include "simulation.h"
+
+namespace qzdev::tool {
+
+class LiveSession {
+public:
+    // `simulation` may be empty (no bus): the real platform is used.
+    explicit LiveSession(Simulation& simulation);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    // QZDEV_Init with events, then the callbacks. `printInput`: print
+    // "input" and "change" lines (monitor, replay).
+    void Open(bool printInput);
+    void Close();
+
+    // Stop after this many input lines (monitor --count).
+    void setInputLimit(uint64_t limit) { inputLimit_ = limit; }
+    uint64_t inputLines() const { return inputLines_.load(); }
+
+    enum class End { Interrupted, CountReached, Deadline, Finished };
+    // Runs the event loop until Ctrl-C, the input limit, the deadline or
+    // `finish()`. Controlling thread.
+    End Run(std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Handles pending device events without waiting. Controlling thread.
+    void HandleEvents();
+    // Ends Run from any thread.
+    void finish();
+
+private:
+    static int OnInput(int type, uint16_t index, const void* record);
+    static int OnChange(int type, uint16_t index, int event);
+    void PrintReceived(platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report);
+
+    Simulation& simulation_;
+    platform::WakeEvent stop_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> interrupted_{false};
+    std::atomic<uint64_t> inputLines_{0};
+    uint64_t inputLimit_ = 0;  // 0: none
+    bool printInput_ = false;
+    bool open_ = false;
+};
+
+}  // namespace qzdev::tool

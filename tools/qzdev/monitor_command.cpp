@@ -1,0 +1,96 @@
+#include "monitor_command.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "command_line.h"
+#include "list_command.h"
+#include "live_session.h"
+
+namespace qzdev::tool {
+
+namespace {
+
+constexpr const char* kMonitorHelp =
+    "Usage: qzdev monitor [--simulate FILE]... [--count N] [--timeout SECONDS]\n"
+    "Prints the units found, then one line per input report and device change:\n"
+    "  input <type> <index> <field>=<value> ...\n"
+    "  change <type> <index> arrived|removed\n"
+    "until Ctrl-C, N input lines or the timeout.\n"
+    "Options:\n"
+    "  --simulate FILE     run on the simulated bus with the devices of a recording\n"
+    "                      file (repeatable); reports the devices receive are printed\n"
+    "                      as: out <type> <index> feature|output <hex bytes>\n"
+    "  --count N           stop after N input lines (exit 1 if the timeout comes first)\n"
+    "  --timeout SECONDS   stop after this long (fractions allowed)\n"
+    "  --help              show this help\n";
+
+bool ParseCount(const std::string& text, uint64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && at == end && value > 0;
+}
+
+bool ParseSeconds(const std::string& text, double& value) {
+    size_t used = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(value) && value >= 0 && value < 1e9;
+}
+
+}  // namespace
+
+int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Arguments words(args);
+    std::vector<std::string> simulate;
+    std::optional<uint64_t> count;
+    std::optional<double> timeout;
+    while (!words.empty()) {
+        const std::string word = words.take();
+        if (IsHelp(word)) {
+            out << kMonitorHelp;
+            return kExitOk;
+        }
+        auto value = [&]() -> std::optional<std::string> { return words.takeValue(); };
+        if (word == "--simulate") {
+            auto file = value();
+            if (!file) return UsageError(err, "monitor", "--simulate needs a recording file");
+            simulate.push_back(*file);
+        } else if (word == "--count") {
+            auto text = value();
+            uint64_t n;
+            if (!text || !ParseCount(*text, n))
+                return UsageError(err, "monitor", "--count needs a whole number above 0");
+            count = n;
+        } else if (word == "--timeout") {
+            auto text = value();
+            double seconds;
+            if (!text || !ParseSeconds(*text, seconds))
+                return UsageError(err, "monitor", "--timeout needs a number of seconds");
+            timeout = seconds;
+        } else {
+            return UsageError(err, "monitor", "unknown argument '" + word + "'");
+        }
+    }
+
+    Simulation simulation;
+    if (!simulate.empty() && !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    LiveSession session(simulation);
+    if (count) session.setInputLimit(*count);
+    session.Open(true);
+    PrintUnitLines(out);
+
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (timeout)
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(*timeout));
+    const LiveSession::End end = session.Run(deadline);
+    session.Close();
+    return end == LiveSession::End::Deadline && count ? kExitFailed : kExitOk;
+}
+
+}  // namespace qzdev::tool
