@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <thread>
 
 #include "command_line.h"
 #include "list_command.h"
@@ -88,7 +89,13 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*timeout));
+    // Simulated devices send their recorded reports at the recorded times.
+    PlayStop stopPlaying;
+    std::thread player;
+    if (simulation.bus) player = std::thread([&] { PlayRecordedReports(simulation, Pace::Recorded, stopPlaying); });
     const LiveSession::End end = session.Run(deadline);
+    stopPlaying.request();
+    if (player.joinable()) player.join();
     session.Close();
     return end == LiveSession::End::Deadline && count ? kExitFailed : kExitOk;
 }

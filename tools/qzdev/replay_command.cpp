@@ -23,31 +23,7 @@ constexpr const char* kReplayHelp =
     "  --realtime  keep the recorded timing\n"
     "  --help      show this help\n";
 
-// Reports waiting at a device at most; well below what its buffer holds, so
-// that none is lost.
-constexpr size_t kBacklog = 16;
 constexpr auto kPatience = std::chrono::seconds(10);
-
-struct Event {
-    double seconds;
-    size_t file;  // index into the devices, which keep file order
-    int line;
-    size_t device;
-    const std::vector<uint8_t>* bytes;
-};
-
-std::vector<Event> TimedEvents(const Simulation& simulation) {
-    std::vector<Event> events;
-    for (size_t d = 0; d < simulation.recordings.size(); ++d)
-        for (const auto& report : simulation.recordings[d].reports)
-            events.push_back({report.seconds, simulation.fileOf[d], report.line, d, &report.bytes});
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        if (a.seconds != b.seconds) return a.seconds < b.seconds;
-        if (a.file != b.file) return a.file < b.file;
-        return a.line < b.line;
-    });
-    return events;
-}
 
 // True once every report that the devices' handles read has been decoded.
 bool AllHandled(const Simulation& simulation) {
@@ -84,16 +60,9 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     session.Open(true);
     PrintUnitLines(out);
 
-    const auto start = std::chrono::steady_clock::now();
-    for (const Event& event : TimedEvents(simulation)) {
-        session.HandleEvents();
-        if (realtime)
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                      std::chrono::duration<double>(event.seconds)));
-        const auto id = simulation.devices[event.device];
-        simulation.bus->waitForUndeliveredBelow(id, kBacklog, kPatience);
-        simulation.bus->queueInput(id, *event.bytes);
-    }
+    PlayStop stop;
+    PlayRecordedReports(simulation, realtime ? Pace::Recorded : Pace::AsRead, stop,
+                        [&] { session.HandleEvents(); });
     // Wait until what was read has reached the decoders (and so the callback).
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (!AllHandled(simulation) && std::chrono::steady_clock::now() < giveUp) {

@@ -2,6 +2,10 @@
 // devices of recording files, in the order given.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -23,5 +27,30 @@ struct Simulation {
 // devices. False, with a message naming the file and line on `err`, when a
 // file cannot be read; the library's bus is then left as it was.
 bool StartSimulation(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err);
+
+enum class Pace {
+    AsRead,    // as fast as the devices' reports are read, never faster
+    Recorded,  // at the recorded times, counted from the start of playing
+};
+
+// Ends a playing run early, from another thread.
+class PlayStop {
+public:
+    void request();
+    bool requested() const;
+    // Waits until the time or a stop request; true when stopped.
+    bool waitUntil(std::chrono::steady_clock::time_point when);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+};
+
+// Plays the timed input reports of every recording into its device, in time
+// order (ties by file order, then line order). `between` runs before each
+// report. Returns false when stopped early.
+bool PlayRecordedReports(const Simulation& simulation, Pace pace, PlayStop& stop,
+                         const std::function<void()>& between = [] {});
 
 }  // namespace qzdev::tool
