@@ -9,9 +9,11 @@ namespace qzdev {
 
 namespace {
 UnitSummary Summarise(const ProductRow& row, int index, const Unit& unit) {
-    return {row.typeCode, index, unit.devicePath(),
-            unit.hid() ? unit.hid()->attributes.versionNumber : uint16_t{0}, unit.serialNumber(),
-            unit.connected()};
+    const HidDeviceInfo* hid = unit.hid();
+    return {row.typeCode,       index,
+            unit.devicePath(),  hid ? hid->attributes.versionNumber : uint16_t{0},
+            unit.serialNumber(), unit.connected(),
+            hid && !hid->inputReportBuffer.empty(), unit.reportsParsed()};
 }
 }  // namespace
 
@@ -34,15 +36,6 @@ std::optional<UnitSummary> FindUnitSummary(const std::string& path) {
         int index;
         if (FindUnitByPath(Library().registry, row.typeCode, path, index) == 0)
             return Summarise(row, index, *Library().registry.At(row, index));
-    }
-    return std::nullopt;
-}
-
-std::optional<uint64_t> ReportsParsedAt(const std::string& path) {
-    for (const ProductRow& row : kProductTable) {
-        int index;
-        if (FindUnitByPath(Library().registry, row.typeCode, path, index) == 0)
-            return Library().registry.At(row, index)->reportsParsed();
     }
     return std::nullopt;
 }

@@ -16,13 +16,13 @@ struct UnitSummary {
     uint16_t versionNumber = 0;
     std::string serialNumber;
     bool connected = false;
+    bool readsInput = false;   // it has an input buffer: its read thread reads
+    uint64_t reportsParsed = 0;
 };
 
 std::vector<UnitSummary> ListUnits();
 // The unit on a path (compared ignoring case). Any thread.
 std::optional<UnitSummary> FindUnitSummary(const std::string& path);
-// Input reports decoded so far by the unit on a path; nothing when no unit has it.
-std::optional<uint64_t> ReportsParsedAt(const std::string& path);
 
 // "%d.%02d" of the high and the low byte: 0x0102 is "1.02", 0x0110 "1.16".
 std::string FormatVersion(uint16_t versionNumber);

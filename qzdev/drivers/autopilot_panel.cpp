@@ -15,13 +15,19 @@ std::string_view ZephalSerialNumber(std::string_view raw) {
 }
 
 void ZephalDevice::ReadAtOpen() {
-    // A failed read, or a reply with another report ID, leaves the values 0.
-    const std::vector<uint8_t> state = ReadFeature(kZephalInitialStateReportId, kZephalInitialStateLength);
-    if (!state.empty()) Store(DecodeZephalInitialState(state));
-
-    std::string serial;
-    if (platform::HidHandle* handle = unitHandle(); handle != nullptr && handle->serialNumber(serial))
-        setSerialNumber(ZephalSerialNumber(serial));
+    // Either read is skipped when its buffer cannot be had. A failed read,
+    // or a reply with another report ID, leaves the values 0.
+    try {
+        const std::vector<uint8_t> state = ReadFeature(kZephalInitialStateReportId, kZephalInitialStateLength);
+        if (!state.empty()) Store(DecodeZephalInitialState(state));
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+        std::string serial;
+        if (platform::HidHandle* handle = unitHandle(); handle != nullptr && handle->serialNumber(serial))
+            setSerialNumber(ZephalSerialNumber(serial));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void ZephalDevice::Store(const ZephalInputState& state) {

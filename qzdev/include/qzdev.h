@@ -150,9 +150,8 @@ QZDEV_API int QZDEV_HandleEvents(void);
  * is retried by it; the caller is not told.
  *
  * Threads: every function here may be called from any thread, the input
- * callback included (it then works on the read thread that runs the
- * callback and takes no lock that this thread could hold). None waits for
- * the controlling thread.
+ * callback included: none takes a lock that a read thread holds while it
+ * runs the callback, and none waits for the controlling thread.
  *
  * Results: QZDEV_OK (0) when the report was queued (or, for
  * QZDEV_ZephalGetInputs, the values were copied); QZDEV_ERR_INDEX (1) for a

@@ -1,5 +1,7 @@
 #include "io/output_steps.h"
 
+#include "platform/error_codes.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,8 +14,6 @@ namespace {
 constexpr uint16_t kOutputReportVersion = 0x0200;
 constexpr int kRetryLimit = 3;
 constexpr uint8_t kFiller = 0xDD;
-// What a send on a handle that could not be opened reports.
-constexpr uint32_t kErrorInvalidHandle = 6;
 
 bool SetFeature(platform::HidHandle* handle, const std::vector<uint8_t>& report) {
     return handle != nullptr && handle->setFeature(report);
@@ -93,7 +93,7 @@ void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queu
         return;
     case OutputStep::TracedOutputSend: {
         const bool ok = WriteOutput(writer, report.data);
-        TraceSend(report.data, ok, ok ? 0 : writer ? writer->lastError() : kErrorInvalidHandle);
+        TraceSend(report.data, ok, ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
         if (!ok) Retry(context, queue, std::move(report));
         return;
     }

@@ -125,9 +125,11 @@ TEST(ZephalSegments, EveryCharacterLightsItsSegments) {
     // Everything else is blank, the bytes from 0x80 on included.
     std::string listed = ".";
     for (const Row& row : rows) listed += row.character;
-    for (int c = 1; c < 256; ++c)
-        if (listed.find(static_cast<char>(c)) == std::string::npos)
+    for (int c = 1; c < 256; ++c) {
+        if (listed.find(static_cast<char>(c)) == std::string::npos) {
             EXPECT_EQ(SegmentsOf(static_cast<unsigned char>(c)), 0) << "character " << c;
+        }
+    }
 }
 
 std::vector<uint8_t> Encoded(const char* text, size_t n) {

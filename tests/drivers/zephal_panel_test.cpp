@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/autopilot_panel.h"
 #include "drivers/zephal_input.h"
 #include "drivers/zephal_reports.h"
 #include "hid_descriptor_parser.h"
@@ -199,8 +200,8 @@ TEST_F(ZephalPanelTest, ModelsDescribeThePanelsReports) {
         const HidCollectionCaps& collection = parsed.collections[0];
         EXPECT_EQ(ReportLengths(collection, ReportKind::Input), (std::map<int, int>{{1, 8}}));
         EXPECT_EQ(ReportLengths(collection, ReportKind::Feature), features);
-        EXPECT_EQ(ReportLengths(collection, ReportKind::Output),
-                  c.outputReports ? eightByteOutputs : std::map<int, int>{});
+        const std::map<int, int> outputs = c.outputReports ? eightByteOutputs : std::map<int, int>();
+        EXPECT_EQ(ReportLengths(collection, ReportKind::Output), outputs);
         EXPECT_EQ(collection.caps.inputReportByteLength, 8);
         EXPECT_EQ(collection.caps.featureReportByteLength, 8);
         EXPECT_EQ(collection.caps.outputReportByteLength, c.outputReports ? 8 : 0);

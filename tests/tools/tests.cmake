@@ -1,1 +1,4 @@
-# tests of tools
+# tests of the qzdev tool, run as a program
+qzdev_add_test(tool_test ${CMAKE_CURRENT_LIST_DIR}/tool_test.cpp)
+target_compile_definitions(tool_test PRIVATE QZDEV_TOOL="$<TARGET_FILE:qzdev_tool>")
+add_dependencies(tool_test qzdev_tool)

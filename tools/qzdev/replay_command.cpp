@@ -25,13 +25,24 @@ constexpr const char* kReplayHelp =
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
-// True once every report that the devices' handles read has been decoded.
-bool AllHandled(const Simulation& simulation) {
+// The devices whose units read input, once their read threads have begun.
+std::vector<size_t> ReadingDevices(const Simulation& simulation) {
+    std::vector<size_t> reading;
     for (size_t d = 0; d < simulation.devices.size(); ++d) {
         const auto id = simulation.devices[d];
+        const std::optional<UnitSummary> unit = FindUnitSummary(simulation.bus->pathOf(id));
+        if (unit && unit->readsInput && simulation.bus->waitForReader(id, kPatience)) reading.push_back(d);
+    }
+    return reading;
+}
+
+// True once the units have decoded every report played to their devices.
+bool AllHandled(const Simulation& simulation, const std::vector<size_t>& reading) {
+    for (size_t d : reading) {
+        const auto id = simulation.devices[d];
+        const std::optional<UnitSummary> unit = FindUnitSummary(simulation.bus->pathOf(id));
+        if (unit && unit->reportsParsed < simulation.bus->inputRead(id)) return false;
         if (simulation.bus->undeliveredInput(id) != 0) return false;
-        const std::optional<uint64_t> parsed = ReportsParsedAt(simulation.bus->pathOf(id));
-        if (parsed && *parsed < simulation.bus->inputRead(id)) return false;
     }
     return true;
 }
@@ -60,12 +71,13 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     session.Open(true);
     PrintUnitLines(out);
 
+    const std::vector<size_t> reading = ReadingDevices(simulation);
     PlayStop stop;
     PlayRecordedReports(simulation, realtime ? Pace::Recorded : Pace::AsRead, stop,
                         [&] { session.HandleEvents(); });
     // Wait until what was read has reached the decoders (and so the callback).
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (!AllHandled(simulation) && std::chrono::steady_clock::now() < giveUp) {
+    while (!AllHandled(simulation, reading) && std::chrono::steady_clock::now() < giveUp) {
         session.HandleEvents();
         for (auto id : simulation.devices) simulation.bus->waitForUndeliveredBelow(id, 1, std::chrono::milliseconds(10));
         std::this_thread::yield();

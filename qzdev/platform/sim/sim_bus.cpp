@@ -144,6 +144,17 @@ bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::
     return state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
 }
 
+bool SimBus::waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device) return false;
+    return state_->readProgress.wait_for(lock, timeout, [&] {
+        for (const auto& link : device->handles)
+            if (link->hasRead) return true;
+        return false;
+    });
+}
+
 uint64_t SimBus::inputRead(SimDeviceId id) const {
     std::lock_guard lock(state_->mutex);
     const auto device = state_->find(id);

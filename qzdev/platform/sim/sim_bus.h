@@ -94,6 +94,9 @@ public:
     // Waits until undeliveredInput(id) is below `limit`, or the timeout passes;
     // true when it is. For feeding a device no faster than it is read.
     bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const;
+    // Waits until one of the device's open handles reads (a unit's read
+    // thread has started on it), or the timeout passes; true when one does.
+    bool waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const;
     // Reports read so far by any handle of the device.
     uint64_t inputRead(SimDeviceId id) const;
 

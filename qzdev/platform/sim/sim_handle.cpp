@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/posix/report_reader.h"
-#include "platform/sim/sim_error_codes.h"
+#include "platform/error_codes.h"
 
 namespace qzdev::platform::sim {
 
@@ -35,7 +35,7 @@ uint32_t SimHandle::lastError() const { return lastError_.load(std::memory_order
 
 bool SimHandle::attributes(DeviceAttributes& out) {
     std::lock_guard lock(state_->mutex);
-    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    if (link_->gone) return fail(win_error::kDeviceNotConnected);
     const SimDeviceModel& model = device_->model;
     out = DeviceAttributes{model.vendorId, model.productId, model.versionNumber};
     return true;
@@ -43,16 +43,16 @@ bool SimHandle::attributes(DeviceAttributes& out) {
 
 bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
     std::lock_guard lock(state_->mutex);
-    if (link_->gone) return fail(kErrorDeviceNotConnected);
-    if (device_->model.faults.descriptorUnreadable) return fail(kErrorGenFailure);
+    if (link_->gone) return fail(win_error::kDeviceNotConnected);
+    if (device_->model.faults.descriptorUnreadable) return fail(win_error::kGenFailure);
     out = device_->model.descriptor;
     return true;
 }
 
 bool SimHandle::serialNumber(std::string& out) {
     std::lock_guard lock(state_->mutex);
-    if (link_->gone) return fail(kErrorDeviceNotConnected);
-    if (!device_->model.serialNumber) return fail(kErrorGenFailure);
+    if (link_->gone) return fail(win_error::kDeviceNotConnected);
+    if (!device_->model.serialNumber) return fail(win_error::kGenFailure);
     out = *device_->model.serialNumber;
     return true;
 }
@@ -62,12 +62,15 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
     {
         std::lock_guard lock(state_->mutex);
         if (link_->gone) {
-            fail(kErrorDeviceNotConnected);
+            fail(win_error::kDeviceNotConnected);
             return {ReadStatus::Gone, 0};
         }
-        link_->hasRead = true;
+        if (!link_->hasRead) {
+            link_->hasRead = true;
+            state_->readProgress.notify_all();
+        }
         if (device_->model.faults.readsFail) {
-            fail(kErrorGenFailure);
+            fail(win_error::kGenFailure);
             return {ReadStatus::Failed, 0};
         }
         usesReportIds = device_->usesReportIds;
@@ -77,7 +80,7 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
     // A removal that raced with the read wins: the device is gone even if a
     // report was still in the socket.
     if (link_->gone) {
-        fail(kErrorDeviceNotConnected);
+        fail(win_error::kDeviceNotConnected);
         return {ReadStatus::Gone, 0};
     }
     switch (result.status) {
@@ -87,10 +90,10 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
         state_->readProgress.notify_all();
         break;
     case ReadStatus::Gone:
-        fail(kErrorDeviceNotConnected);
+        fail(win_error::kDeviceNotConnected);
         break;
     case ReadStatus::Failed:
-        fail(kErrorGenFailure);
+        fail(win_error::kGenFailure);
         break;
     case ReadStatus::Cancelled:
         break;
@@ -99,13 +102,13 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
 }
 
 bool SimHandle::getFeature(std::span<uint8_t> buffer) {
-    if (buffer.empty()) return fail(kErrorInvalidParameter);
+    if (buffer.empty()) return fail(win_error::kInvalidParameter);
     std::lock_guard lock(state_->mutex);
-    if (link_->gone) return fail(kErrorDeviceNotConnected);
+    if (link_->gone) return fail(win_error::kDeviceNotConnected);
     device_->featureGetsAsked.push_back(buffer[0]);
-    if (device_->model.faults.featureGetFails) return fail(kErrorGenFailure);
+    if (device_->model.faults.featureGetFails) return fail(win_error::kGenFailure);
     const auto reply = device_->model.featureReplies.find(buffer[0]);
-    if (reply == device_->model.featureReplies.end()) return fail(kErrorGenFailure);
+    if (reply == device_->model.featureReplies.end()) return fail(win_error::kGenFailure);
     const std::vector<uint8_t>& bytes = reply->second;
     const size_t n = std::min(bytes.size(), buffer.size());
     std::copy_n(bytes.begin(), n, buffer.begin());
@@ -122,17 +125,17 @@ bool SimHandle::writeOutput(std::span<const uint8_t> report) {
 }
 
 bool SimHandle::deliver(SimReceivedReport::Kind kind, std::span<const uint8_t> report) {
-    if (report.empty()) return fail(kErrorInvalidParameter);
+    if (report.empty()) return fail(win_error::kInvalidParameter);
     SimReceivedReport received{kind, std::vector<uint8_t>(report.begin(), report.end()), link_->id};
     std::shared_ptr<const SimBus::ReceiveObserver> observer;
     SimDeviceId deviceId;
     {
         std::lock_guard lock(state_->mutex);
-        if (link_->gone) return fail(kErrorDeviceNotConnected);
+        if (link_->gone) return fail(win_error::kDeviceNotConnected);
         int& failures = device_->model.faults.sendFailures;
         if (failures > 0) {
             --failures;
-            return fail(kErrorGenFailure);
+            return fail(win_error::kGenFailure);
         }
         device_->received.push_back(received);
         observer = state_->observer;

@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "platform/sim/sim_error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/sim/sim_paths.h"
 #include "platform/sim/sim_test_models.h"
 
@@ -175,7 +175,7 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
     EXPECT_FALSE(noSerial->serialNumber(serial));
     bus.setFaults(plain, SimFaults{.descriptorUnreadable = true});
     EXPECT_FALSE(noSerial->reportDescriptor(descriptor));
-    EXPECT_EQ(noSerial->lastError(), kErrorGenFailure);
+    EXPECT_EQ(noSerial->lastError(), win_error::kGenFailure);
 }
 
 TEST(SimHandleFeature, GetRepliesByReportId) {
@@ -222,10 +222,10 @@ TEST(SimHandleFeature, GetFaultFailsButIsStillRecorded) {
     bus.setFaults(id, SimFaults{.featureGetFails = true});
     buffer = {0x02, 0x00};
     EXPECT_FALSE(handle->getFeature(buffer));
-    EXPECT_EQ(handle->lastError(), kErrorGenFailure);
+    EXPECT_EQ(handle->lastError(), win_error::kGenFailure);
     EXPECT_THAT(bus.featureGetsAsked(id), ElementsAre(0x05, 0x02));
     EXPECT_FALSE(handle->getFeature(std::span<uint8_t>()));
-    EXPECT_EQ(handle->lastError(), kErrorInvalidParameter);
+    EXPECT_EQ(handle->lastError(), win_error::kInvalidParameter);
 }
 
 TEST(SimHandleSend, RecordsEachReportWithKindBytesAndHandle) {
@@ -256,7 +256,7 @@ TEST(SimHandleSend, InjectedFailuresThenSuccess) {
     bus.setFaults(id, SimFaults{.sendFailures = 2});
     auto handle = bus.open(bus.pathOf(id));
     EXPECT_FALSE(handle->setFeature(Bytes({0x02, 0x01})));
-    EXPECT_EQ(handle->lastError(), kErrorGenFailure);
+    EXPECT_EQ(handle->lastError(), win_error::kGenFailure);
     EXPECT_FALSE(handle->writeOutput(Bytes({0x03, 0x02})));
     EXPECT_TRUE(bus.received(id).empty());
     EXPECT_EQ(bus.faults(id).sendFailures, 0);
@@ -265,7 +265,7 @@ TEST(SimHandleSend, InjectedFailuresThenSuccess) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].bytes, Bytes({0x03, 0x03}));
     EXPECT_FALSE(handle->setFeature(std::span<const uint8_t>()));
-    EXPECT_EQ(handle->lastError(), kErrorInvalidParameter);
+    EXPECT_EQ(handle->lastError(), win_error::kInvalidParameter);
 }
 
 TEST(SimHandleSend, ObserverSeesEachReportAfterItIsRecorded) {
@@ -308,7 +308,7 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
     EXPECT_FALSE(handle->getFeature(buffer));
     EXPECT_FALSE(handle->setFeature(Bytes({0x02, 0x08})));
     EXPECT_FALSE(handle->writeOutput(Bytes({0x03, 0x08})));
-    EXPECT_EQ(handle->lastError(), kErrorDeviceNotConnected);
+    EXPECT_EQ(handle->lastError(), win_error::kDeviceNotConnected);
     EXPECT_EQ(bus.open(path), nullptr);
     EXPECT_FALSE(bus.queueInput(id, Bytes({0x01, 0, 0, 0, 0})));
     // What the device received before it went stays on record.

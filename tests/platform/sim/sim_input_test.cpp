@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/sim/sim_bus.h"
-#include "platform/sim/sim_error_codes.h"
+#include "platform/error_codes.h"
 #include "platform/sim/sim_test_models.h"
 #include "platform/wake_event.h"
 
@@ -179,7 +179,7 @@ TEST(SimInput, RemovalEndsABlockedReadAndEveryLaterOne) {
         EXPECT_EQ(ReadNow(*pending, buffer).status, ReadStatus::Gone);
         EXPECT_EQ(ReadNow(*blocked, buffer).status, ReadStatus::Gone);
     }
-    EXPECT_EQ(pending->lastError(), kErrorDeviceNotConnected);
+    EXPECT_EQ(pending->lastError(), win_error::kDeviceNotConnected);
     EXPECT_EQ(bus.undeliveredInput(id), 0u);
 }
 
@@ -190,7 +190,7 @@ TEST(SimInput, ReadFaultFailsAtOnceWhileTheDeviceStays) {
     bus.setFaults(id, SimFaults{.readsFail = true});
     std::vector<uint8_t> buffer(5);
     EXPECT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Failed);
-    EXPECT_EQ(handle->lastError(), kErrorGenFailure);
+    EXPECT_EQ(handle->lastError(), win_error::kGenFailure);
     bus.setFaults(id, SimFaults{});
     bus.queueInput(id, {0x01, 0, 0, 0, 9});
     ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);

@@ -1,0 +1,119 @@
+// The qzdev tool run as a user runs it: commands, output lines, exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+// Runs the tool with arguments (a shell word list) and collects standard
+// output; standard error is folded in when `withErrors`.
+ToolRun Tool(const std::string& args, bool withErrors = false) {
+    const std::string command = std::string(QZDEV_TOOL) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> chunk;
+    size_t n;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+const std::string kModels = QZDEV_MODEL_DIR;
+const std::string kV1 = "--simulate " + kModels + "/zephal-v1.rec";
+const std::string kV2 = "--simulate " + kModels + "/zephal-v2.rec";
+
+std::string TempFile(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(Tool, ListPrintsOneLinePerUnitInTableOrder) {
+    const ToolRun run = Tool("list " + kV1 + " " + kV2);
+    EXPECT_EQ(run.status, 0);
+    std::istringstream lines(run.out);
+    std::string first, second, rest;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, rest));
+    EXPECT_EQ(first.rfind("unit 12 0 path=SIM:", 0), 0u) << first;
+    EXPECT_NE(first.find(" version=1.16 serial=ZPH-000123 connected=1"), std::string::npos) << first;
+    EXPECT_EQ(second.rfind("unit 12 1 path=SIM:", 0), 0u) << second;
+    EXPECT_NE(second.find(" version=2.00 "), std::string::npos) << second;
+}
+
+TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const std::string bad = TempFile("bad.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
+    const Case cases[] = {
+        {"frobnicate", "unknown command 'frobnicate'"},
+        {"list --bogus", "unknown argument '--bogus'"},
+        {"list --simulate", "--simulate needs a recording file"},
+        {"list --simulate /nonexistent/panel.rec", "/nonexistent/panel.rec"},
+        {"list --simulate " + bad, bad + ":4:"},
+        {"monitor --count 0", "--count needs a whole number above 0"},
+        {"monitor --timeout soon", "--timeout needs a number of seconds"},
+        {"replay", "no recording file given"},
+        {"", "Usage: qzdev"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool(c.args, true);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
+    }
+}
+
+TEST(Tool, EveryCommandHasHelpAndVersion) {
+    for (const std::string command : {"", "list ", "monitor ", "replay ", "caps "}) {
+        const ToolRun help = Tool(command + "--help");
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find("Usage: qzdev"), std::string::npos) << command;
+        const ToolRun version = Tool(command + "--version");
+        EXPECT_EQ(version.status, 0) << command;
+        EXPECT_EQ(version.out.rfind("qzdev ", 0), 0u) << command;
+    }
+}
+
+TEST(Tool, ReplayPrintsEveryRecordedReportInTimeOrder) {
+    const std::string panel = TempFile("panel.rec",
+        "N: panel\n"
+        "I: 3 ffff 0064\n"
+        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+        "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
+        "E: 0.250000 8 01 00 00 00 00 00 00 00\n");
+    const ToolRun run = Tool("replay " + panel);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("input 12 0 crsLDelta=1 spdDelta=-8 hdgDelta=-1 altDelta=7 vsDelta=0 "
+                           "crsRDelta=-2 switches=258\n"
+                           "input 12 0 crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 "
+                           "crsRDelta=0 switches=0\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(Tool, MonitorStopsAfterCountOrTimeout) {
+    const ToolRun counted = Tool("monitor " + kV1 + " --count 2 --timeout 30");
+    EXPECT_EQ(counted.status, 0);
+    size_t inputs = 0;
+    for (size_t at = counted.out.find("\ninput "); at != std::string::npos; at = counted.out.find("\ninput ", at + 1))
+        ++inputs;
+    EXPECT_EQ(inputs, 2u) << counted.out;
+
+    EXPECT_EQ(Tool("monitor " + kV1 + " --count 1000 --timeout 0.2").status, 1);
+    EXPECT_EQ(Tool("monitor " + kV1 + " --timeout 0.2").status, 0);
+}
+
+}  // namespace
