@@ -66,12 +66,7 @@ int ZephalDevice::BuildAndQueue(Build build) {
     } catch (const std::bad_alloc&) {
         return QZDEV_ERR_NO_MEMORY;
     }
-    try {
-        return QueueReport(std::move(report)) == 0 ? QZDEV_OK : QZDEV_ERR_QUEUE_FULL;
-    } catch (const std::bad_alloc&) {
-        // No memory for the queue's node: the report was not queued.
-        return QZDEV_ERR_QUEUE_FULL;
-    }
+    return QueueReport(std::move(report)) == 0 ? QZDEV_OK : QZDEV_ERR_QUEUE_FULL;
 }
 
 int ZephalDevice::SetDisplayText(ZephalDisplay display, const char* text) {

@@ -139,7 +139,7 @@ QZDEV_API int QZDEV_HandleEvents(void);
  * Autopilot panel (device type 12, unit indexes 0 to 3).
  *
  * The panel has six seven-segment displays, five rotary knobs and a
- * vertical-speed wheel, 32 switch inputs, 32 LEDs and a brightness level.
+ * vertical-speed wheel, 32 switch inputs, LEDs and a brightness level.
  * Displays, in the order of the functions below: COURSE left (CrsL, 3
  * digits), IAS/MACH (Spd, 5), HEADING (Hdg, 5), ALTITUDE (Alt, 5),
  * VERT SPEED (VS, 5), COURSE right (CrsR, 3).
@@ -151,7 +151,9 @@ QZDEV_API int QZDEV_HandleEvents(void);
  *
  * Threads: every function here may be called from any thread, the input
  * callback included: none takes a lock that a read thread holds while it
- * runs the callback, and none waits for the controlling thread.
+ * runs the callback, and none waits for the controlling thread. (A thread
+ * of the client's own must not call them while QZDEV_Init or QZDEV_Close
+ * runs; the input callback may, since those wait for the read threads.)
  *
  * Results: QZDEV_OK (0) when the report was queued (or, for
  * QZDEV_ZephalGetInputs, the values were copied); QZDEV_ERR_INDEX (1) for a
@@ -159,7 +161,7 @@ QZDEV_API int QZDEV_HandleEvents(void);
  * when the slot holds no panel or the panel is removed (nothing is queued
  * then); QZDEV_ERR_NO_MEMORY (2) when the report cannot be allocated;
  * QZDEV_ERR_QUEUE_FULL (4) when the panel's queue refused the report (25
- * waiting). Exceptions to these are stated at the function.
+ * waiting). A function that differs says so.
  */
 
 #define QZDEV_ZEPHAL_TYPE 12
@@ -210,7 +212,8 @@ QZDEV_API int QZDEV_ZephalSetLEDs(int unitIndex, uint32_t mask);
  * Letters, digits, space and - _ = [ ] have a segment pattern; any other
  * character shows a blank digit. A "." joins the character before it as its
  * decimal point; a "." with no character to join takes a digit of its own.
- * A null text shows a blank display. Returns 0, 1, 2, 3 or 4. */
+ * The text is read before the call returns; a null text shows a blank
+ * display. Returns 0, 1, 2, 3 or 4. */
 QZDEV_API int QZDEV_ZephalSetCrsLText(int unitIndex, const char* text);
 QZDEV_API int QZDEV_ZephalSetSpdText(int unitIndex, const char* text);
 QZDEV_API int QZDEV_ZephalSetHdgText(int unitIndex, const char* text);

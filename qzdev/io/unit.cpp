@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "input_dispatch.h"
 #include "platform/debug_log.h"
@@ -156,7 +157,11 @@ void Unit::WriteThread() {
 }
 
 int Unit::QueueReport(std::vector<uint8_t> report) {
-    if (queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0) return 1;
+    try {
+        if (queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0) return 1;
+    } catch (const std::bad_alloc&) {
+        return 1;  // no memory for the queue's node: the report is freed
+    }
     writeSignal_.release();
     return 0;
 }

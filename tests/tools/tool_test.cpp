@@ -77,7 +77,7 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
 }
 
 TEST(Tool, EveryCommandHasHelpAndVersion) {
-    for (const std::string command : {"", "list ", "monitor ", "replay ", "caps "}) {
+    for (const std::string command : {"", "list ", "monitor ", "replay ", "panel ", "caps "}) {
         const ToolRun help = Tool(command + "--help");
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find("Usage: qzdev"), std::string::npos) << command;
@@ -114,6 +114,33 @@ TEST(Tool, MonitorStopsAfterCountOrTimeout) {
 
     EXPECT_EQ(Tool("monitor " + kV1 + " --count 1000 --timeout 0.2").status, 1);
     EXPECT_EQ(Tool("monitor " + kV1 + " --timeout 0.2").status, 0);
+}
+
+TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
+    struct Case {
+        std::string args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {kV1 + " 0 text 1 12.3", "result 0\nout 12 0 feature 03 06 db 4f\n"},
+        {kV1 + " 0 segs 2 01 02 03 04 0x80", "result 0\nout 12 0 feature 05 01 02 03 04 80\n"},
+        {kV1 + " 0 leds 0x80000001", "result 0\nout 12 0 feature 0f 80 00 00 01\n"},
+        {kV2 + " 0 brightness 31", "result 0\nout 12 0 output 0e 0f dd dd dd dd dd dd\n"},
+        {kV1 + " 0 inputs",
+         "inputs crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 crsRDelta=0 switches=5\nresult 0\n"},
+        {kV1 + " " + kV2 + " 0 count", "result 2\n"},
+        {kV1 + " 4 leds 1", "result 1\n"},
+        {kV1 + " 1 text 3 abc", "result 3\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool("panel " + c.args);
+        EXPECT_EQ(run.status, 0) << c.args;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+    for (const std::string bad : {"0 segs 1 01 02", "0 segs 2 01 02 03 04 05 06", "0 segs 7 01", "0 segs 1 01 02 zz",
+                                  "0 leds", "0 blink", "x count", "0"}) {
+        EXPECT_EQ(Tool("panel " + kV1 + " " + bad).status, 2) << bad;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "list_command.h"
 #include "monitor_command.h"
+#include "panel_command.h"
 
 using namespace qzdev::tool;
 
@@ -24,12 +25,14 @@ struct Command {
 int RunList(const std::vector<std::string>& args) { return RunListCommand(args, std::cout, std::cerr); }
 int RunMonitor(const std::vector<std::string>& args) { return RunMonitorCommand(args, std::cout, std::cerr); }
 int RunReplay(const std::vector<std::string>& args) { return RunReplayCommand(args, std::cout, std::cerr); }
+int RunPanel(const std::vector<std::string>& args) { return RunPanelCommand(args, std::cout, std::cerr); }
 int RunCaps(const std::vector<std::string>& args) { return RunCapsCommand(args, std::cin, std::cout, std::cerr); }
 
-constexpr std::array<Command, 4> kCommands = {{
+constexpr std::array<Command, 5> kCommands = {{
     {"list", "list the units attached (or simulated)", RunList},
     {"monitor", "print input reports and device changes as they come", RunMonitor},
     {"replay", "play recordings into the simulated bus and print what comes out", RunReplay},
+    {"panel", "call one autopilot-panel function on one panel", RunPanel},
     {"caps", "print the capabilities of a report descriptor", RunCaps},
 }};
 
