@@ -239,6 +239,197 @@ QZDEV_API int QZDEV_ZephalSetCrsRSegs(int unitIndex, const uint8_t* segments);
  * or 4; a removed panel answers 0 and nothing is queued. */
 QZDEV_API int QZDEV_ZephalSetBrightness(int unitIndex, int level);
 
+/*
+ * Input records of the read-only units (device types 9 and 14), the
+ * byte-record units (5, 8 and 10), the DRAVE unit (15) and the signed-value
+ * units (6, 4, 7 and 1). The library offers no functions of their own for
+ * these types: they reach the client through the input callback, which
+ * receives the record of the type code it is called with, and through
+ * QZDEV_GetDeviceInfo. Each record is packed, its fields in order without
+ * gaps; "report byte n" counts from the report ID in byte 0. A signed value
+ * is a report byte read as a signed 8-bit value (0x80 to 0xFF are -128 to -1).
+ * What a value means on the physical unit is the unit's own.
+ *
+ * The DRAVE driver writes a line on standard output for every input report
+ * it reads ("DRAVE report: " and report bytes 0 to 4 in hex) and two for
+ * every output report it sends ("Sending report: [ ... ]" and the outcome).
+ */
+
+#if defined(_MSC_VER)
+#  pragma pack(push, 1)
+#endif
+/* Device type 9, for every input report. */
+typedef struct QZDEV_PACKED Type09InputState {
+    uint8_t values[6];  /* report bytes 1 to 6, as received */
+    uint8_t buttons;    /* bits 4, 3, 2, 1: report byte 7 bits 0, 1, 2, 3; bits 0, 5, 6, 7 are 0 */
+} Type09InputState;
+
+/* Device type 14, for each report that shows a selector position (report
+ * byte 1 bits 2 to 6), and once when the unit starts if the state it
+ * reported when opened shows one. The fields carry over from report to
+ * report; a report without a selector position updates them unnotified. */
+typedef struct QZDEV_PACKED Type14InputState {
+    uint8_t selector;   /* 1 to 5 (0 until a position was shown) */
+    uint8_t flagA;      /* 0 or 1 */
+    uint8_t threeWay;   /* 0, 1 or 2 */
+    uint8_t flagB;      /* 0 or 1 */
+    uint16_t contacts;  /* bits 0 to 11, one per contact; bits 12 to 15 are 0 */
+} Type14InputState;
+
+/* Device type 5, for every input report. */
+typedef struct QZDEV_PACKED Type05InputState {
+    int16_t valueA;  /* report byte 1, signed */
+    int16_t valueB;  /* report byte 2, signed */
+    uint8_t byteC;   /* report byte 3, as received */
+} Type05InputState;
+
+/* Device type 8, for every input report: the fields of type 5. */
+typedef struct QZDEV_PACKED Type08InputState {
+    int16_t valueA;  /* report byte 1, signed */
+    int16_t valueB;  /* report byte 2, signed */
+    uint8_t byteC;   /* report byte 3, as received */
+} Type08InputState;
+
+/* Device type 10, for every input report. */
+typedef struct QZDEV_PACKED Type10InputState {
+    int16_t valueA;  /* report byte 1, signed */
+    uint8_t byteB;   /* report byte 2, as received */
+} Type10InputState;
+
+/* Device type 15 (DRAVE), for every input report. */
+typedef struct QZDEV_PACKED DraveInputState {
+    uint32_t code;  /* report byte 1 (0 to 255) */
+} DraveInputState;
+
+/* Device type 6, for every input report. */
+typedef struct QZDEV_PACKED Type06InputState {
+    int16_t value1;  /* report bytes 1 to 5, signed */
+    int16_t value2;
+    int16_t value3;
+    int16_t value4;
+    int16_t value5;
+    uint8_t state1;  /* report byte 6, as received */
+    uint8_t state2;  /* report byte 7, as received */
+} Type06InputState;
+
+/* Device type 4, for every input report. */
+typedef struct QZDEV_PACKED Type04InputState {
+    int16_t value1;  /* report byte 1, signed */
+    uint8_t state;   /* report byte 2, as received */
+} Type04InputState;
+
+/* Device type 7, for every input report. */
+typedef struct QZDEV_PACKED Type07InputState {
+    int16_t value1;  /* report bytes 1 to 4, signed */
+    int16_t value2;
+    int16_t value3;
+    int16_t value4;
+    uint8_t state;   /* report byte 5, as received */
+} Type07InputState;
+
+/* Device type 1, for every input report. */
+typedef struct QZDEV_PACKED Type01InputState {
+    int16_t value1;  /* report bytes 1 and 2, signed */
+    int16_t value2;
+} Type01InputState;
+#if defined(_MSC_VER)
+#  pragma pack(pop)
+#endif
+
+typedef char QZDEV_Type09InputStateSizeCheck[(sizeof(Type09InputState) == 7) ? 1 : -1];
+typedef char QZDEV_Type14InputStateSizeCheck[(sizeof(Type14InputState) == 6) ? 1 : -1];
+typedef char QZDEV_Type05InputStateSizeCheck[(sizeof(Type05InputState) == 5) ? 1 : -1];
+typedef char QZDEV_Type08InputStateSizeCheck[(sizeof(Type08InputState) == 5) ? 1 : -1];
+typedef char QZDEV_Type10InputStateSizeCheck[(sizeof(Type10InputState) == 3) ? 1 : -1];
+typedef char QZDEV_DraveInputStateSizeCheck[(sizeof(DraveInputState) == 4) ? 1 : -1];
+typedef char QZDEV_Type06InputStateSizeCheck[(sizeof(Type06InputState) == 12) ? 1 : -1];
+typedef char QZDEV_Type04InputStateSizeCheck[(sizeof(Type04InputState) == 3) ? 1 : -1];
+typedef char QZDEV_Type07InputStateSizeCheck[(sizeof(Type07InputState) == 9) ? 1 : -1];
+typedef char QZDEV_Type01InputStateSizeCheck[(sizeof(Type01InputState) == 4) ? 1 : -1];
+
+/*
+ * Input records of the small devices (device types 17 KORVIN, 11 MAROS II
+ * and 18 TELUN) and of device types 13, 3 and 2. As above, these types have
+ * no functions of their own: their records reach the client through the
+ * input callback, one for every input report, and their units answer
+ * QZDEV_GetDeviceInfo (only type 13 has a serial number). Each record is
+ * packed, its fields in order without gaps; "report byte n" counts from the
+ * report ID in byte 0; a signed value is a report byte read as a signed
+ * 8-bit value. A report shorter than a record needs reads as zero in the
+ * bytes it lacks.
+ *
+ * The small devices write a line on standard output for every input report
+ * they read: "QZ-KORVIN raw report (%d bytes):", "QZ-MAROS II raw report
+ * (%d bytes):" or "QZ-TELUN raw report (%d bytes):" with the number of bytes
+ * read, then each byte read in hex, report ID first. A KORVIN unit also
+ * writes "QZ-KORVIN initial switch state: 0x%.2X" once, with the switch byte
+ * it reports when it is opened.
+ */
+
+#if defined(_MSC_VER)
+#  pragma pack(push, 1)
+#endif
+/* Device type 17 (KORVIN): the positions of its three switches, from the
+ * contact pairs in report byte 1 (bits 0-1 low, 4-5 middle, 6-7 high;
+ * contact values 0 to 3 in this order). */
+typedef struct QZDEV_PACKED KorvinInputState {
+    uint8_t lowPosition;     /* 1, 2, 3, 4 */
+    uint8_t middlePosition;  /* 2, 1, 3, 0 (both contacts closed) */
+    uint8_t highPosition;    /* 1, 3, 2, 4 */
+} KorvinInputState;
+
+/* Device type 11 (MAROS II). */
+typedef struct QZDEV_PACKED MarosInputState {
+    int16_t value1;  /* report byte 1, signed */
+    int16_t value2;  /* report byte 2, signed */
+    int16_t value3;  /* report byte 3, signed */
+    uint8_t value4;  /* report byte 4, as received */
+} MarosInputState;
+
+/* Device type 18 (TELUN). A switch is 1 when only its high contact is
+ * closed, 3 when only its low contact is, 2 when neither or both are. */
+typedef struct QZDEV_PACKED TelunInputState {
+    int16_t value1;    /* report byte 1, signed */
+    uint16_t flag1;    /* report byte 3 bit 0: 0 or 1 */
+    int16_t value2;    /* report byte 2, signed */
+    uint16_t flag2;    /* report byte 3 bit 1, in place: 0 or 2 */
+    uint16_t switch1;  /* report byte 4 bits 7 (high) and 6 (low) */
+    uint16_t switch2;  /* bits 5 and 4 */
+    uint16_t switch3;  /* bits 3 and 2 */
+    uint16_t switch4;  /* bits 1 and 0 */
+    uint8_t state;     /* report byte 5, as received */
+} TelunInputState;
+
+/* Device type 13. */
+typedef struct QZDEV_PACKED Type13InputState {
+    int16_t value1;       /* report byte 3, signed */
+    int16_t value2;       /* report byte 4, signed */
+    uint16_t switchWord;  /* bits 6-0: byte 5 bits 6-0; 13-8: byte 7 bits 5-0;
+                             14: byte 6 bit 4; 15: byte 6 bit 3; bit 7 is 0 */
+    uint8_t switchByte;   /* bits 1-0: byte 6 bits 1-0; 6-4: byte 6 bits 7-5;
+                             bits 2, 3 and 7 are 0 */
+} Type13InputState;
+
+/* Device type 3. */
+typedef struct QZDEV_PACKED Type03InputState {
+    uint8_t state;  /* report byte 1, as received */
+} Type03InputState;
+
+/* Device type 2. */
+typedef struct QZDEV_PACKED Type02InputState {
+    uint8_t state;  /* report byte 1, as received */
+} Type02InputState;
+#if defined(_MSC_VER)
+#  pragma pack(pop)
+#endif
+
+typedef char QZDEV_KorvinInputStateSizeCheck[(sizeof(KorvinInputState) == 3) ? 1 : -1];
+typedef char QZDEV_MarosInputStateSizeCheck[(sizeof(MarosInputState) == 7) ? 1 : -1];
+typedef char QZDEV_TelunInputStateSizeCheck[(sizeof(TelunInputState) == 17) ? 1 : -1];
+typedef char QZDEV_Type13InputStateSizeCheck[(sizeof(Type13InputState) == 7) ? 1 : -1];
+typedef char QZDEV_Type03InputStateSizeCheck[(sizeof(Type03InputState) == 1) ? 1 : -1];
+typedef char QZDEV_Type02InputStateSizeCheck[(sizeof(Type02InputState) == 1) ? 1 : -1];
+
 #ifdef __cplusplus
 }
 #endif

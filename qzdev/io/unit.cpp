@@ -100,6 +100,7 @@ bool Unit::Stop() {
 }
 
 void Unit::ReadThread() {
+    OnReadThreadStart();
     while (!stop_.load()) {
         readWake_.reset();
         // A stop that came between the check above and the reset must not be lost.
@@ -179,13 +180,31 @@ void Unit::setSerialNumber(std::string_view text) {
     serialNumber_.assign(text.substr(0, kMaxSerialNumberLength));
 }
 
+bool Unit::ReadSerialNumber(size_t maxCharacters) {
+    platform::HidHandle* handle = unitHandle();
+    if (handle == nullptr) return false;
+    try {
+        std::string text;
+        if (!handle->serialNumber(text)) return false;
+        const std::string_view raw = std::string_view(text).substr(0, maxCharacters);
+        setSerialNumber(raw.substr(0, raw.find('\0')));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;  // no memory for the text: as if the unit had no serial number
+    }
+}
+
 std::vector<uint8_t> Unit::ReadFeature(uint8_t reportId, size_t length) const {
     platform::HidHandle* handle = unitHandle();
     if (handle == nullptr || length == 0) return {};
-    std::vector<uint8_t> buffer(length, 0);
-    buffer[0] = reportId;
-    if (!handle->getFeature(buffer) || buffer[0] != reportId) return {};
-    return buffer;
+    try {
+        std::vector<uint8_t> buffer(length, 0);
+        buffer[0] = reportId;
+        if (!handle->getFeature(buffer) || buffer[0] != reportId) return {};
+        return buffer;
+    } catch (const std::bad_alloc&) {
+        return {};  // no buffer: the read is skipped
+    }
 }
 
 }  // namespace qzdev

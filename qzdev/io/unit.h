@@ -28,6 +28,8 @@ namespace qzdev {
 inline constexpr size_t kMaxDevicePathLength = 259;
 inline constexpr size_t kMaxSerialNumberLength = 64;
 inline constexpr int kUnplacedSlotIndex = -99;
+// Characters of the serial number string that the drivers that read one keep.
+inline constexpr size_t kSerialStringMaxCharacters = 32;
 
 // What the shared machinery needs to know of a driver class.
 struct DriverTraits {
@@ -92,6 +94,10 @@ protected:
     // Driver reads made at open through the unit handle (feature reports,
     // serial number), whenever the handle is open. Controlling thread.
     virtual void ReadAtOpen() {}
+    // Called on the read thread each time it starts (every Start), before its
+    // first read. The registry places a unit before it starts it, so the
+    // slot index is the real one here.
+    virtual void OnReadThreadStart() {}
     // Decodes one input report. `report` is the whole read buffer (at least
     // the driver's layout long, zero beyond what was read); `length` is the
     // number of bytes read. Runs on the read thread.
@@ -99,6 +105,10 @@ protected:
 
     platform::HidHandle* unitHandle() const { return hid_ ? hid_->handle.get() : nullptr; }
     void setSerialNumber(std::string_view text);
+    // Reads the serial number string through the unit handle and stores it:
+    // the text up to its first zero character, at most `maxCharacters`.
+    // False, with the serial number left as it was, when the read fails.
+    bool ReadSerialNumber(size_t maxCharacters = kSerialStringMaxCharacters);
     // Reads feature report `reportId` into a buffer of `length` bytes through
     // the unit handle. Empty when the read fails or the device answers with
     // another report ID.
