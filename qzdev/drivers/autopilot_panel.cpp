@@ -9,11 +9,6 @@
 
 namespace qzdev::drivers {
 
-std::string_view ZephalSerialNumber(std::string_view raw) {
-    raw = raw.substr(0, kZephalMaxSerialLength);
-    return raw.substr(0, raw.find('\0'));
-}
-
 void ZephalDevice::ReadAtOpen() {
     // Either read is skipped when its buffer cannot be had. A failed read,
     // or a reply with another report ID, leaves the values 0.
@@ -22,12 +17,7 @@ void ZephalDevice::ReadAtOpen() {
         if (!state.empty()) Store(DecodeZephalInitialState(state));
     } catch (const std::bad_alloc&) {
     }
-    try {
-        std::string serial;
-        if (platform::HidHandle* handle = unitHandle(); handle != nullptr && handle->serialNumber(serial))
-            setSerialNumber(ZephalSerialNumber(serial));
-    } catch (const std::bad_alloc&) {
-    }
+    ReadSerialNumber(kZephalMaxSerialLength);
 }
 
 void ZephalDevice::Store(const ZephalInputState& state) {

@@ -13,10 +13,8 @@
 
 namespace qzdev::drivers {
 
-// The panel's serial number as stored: the text up to its first zero
-// character, at most 32 characters.
+// The panel's serial number is kept to at most 32 characters.
 inline constexpr size_t kZephalMaxSerialLength = 32;
-std::string_view ZephalSerialNumber(std::string_view raw);
 
 class ZephalDevice final : public HidUnit {
 public:

@@ -1,7 +1,7 @@
 // A driver whose every input report becomes one record for the input
-// callback: decode, keep where the driver keeps it, dispatch. Shared by the
-// read-only, byte-record, DRAVE and signed-value drivers, which differ in
-// their decoder, record and open-time reads.
+// callback: decode, store (where the driver keeps a state), dispatch.
+// Shared by the read-only, byte-record, DRAVE and signed-value drivers, which
+// differ in their decoder, record and open-time reads.
 #pragma once
 
 #include <cstdint>
@@ -18,16 +18,15 @@ class RecordUnit : public HidUnit {
 protected:
     using HidUnit::HidUnit;
 
-    // Decodes the report and hands the record to the input callback with the
-    // unit's type code and index. Every report notifies. Read thread.
-    void ParseReport(std::span<const uint8_t> report, size_t) override {
-        const Record record = Decode(report);
-        Keep(record);
+    // Decodes the report and hands the record to the input callback. Every
+    // report notifies. Read thread.
+    void ParseReport(std::span<const uint8_t> report, size_t) override { Dispatch(Decode(report)); }
+
+    // Hands a record built for the call to the input callback, with the
+    // unit's type code and index.
+    void Dispatch(const Record& record) const {
         DispatchInput(typeCode(), static_cast<uint16_t>(slotIndex()), &record);
     }
-
-    // What the driver does with each record before it is dispatched.
-    virtual void Keep(const Record&) {}
 };
 
 // A RecordUnit that keeps the last record as its stored state, seeded at open
@@ -45,11 +44,18 @@ public:
 protected:
     using RecordUnit<Record, Decode>::RecordUnit;
 
+    // Decodes the report, stores it and hands it to the input callback.
+    // Read thread.
+    void ParseReport(std::span<const uint8_t> report, size_t) override {
+        const Record record = Decode(report);
+        Store(record);
+        this->Dispatch(record);
+    }
+
     void Store(const Record& record) {
         std::lock_guard lock(storedLock_);
         stored_ = record;
     }
-    void Keep(const Record& record) override { Store(record); }
 
 private:
     mutable std::mutex storedLock_;

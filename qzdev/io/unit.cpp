@@ -101,6 +101,7 @@ bool Unit::Stop() {
 
 void Unit::ReadThread() {
     OnReadThreadStart();
+    bool askedForRescan = false;
     while (!stop_.load()) {
         readWake_.reset();
         // A stop that came between the check above and the reset must not be lost.
@@ -123,9 +124,13 @@ void Unit::ReadThread() {
         case platform::ReadStatus::Cancelled:
             break;
         case platform::ReadStatus::Failed:
-            readWake_.waitFor(kFailedReadPause);
+            readWake_.waitFor(std::max(kFailedReadPause, traits_.readPause));
             break;
         case platform::ReadStatus::Gone:
+            // Once per run: the backend may not have heard of the removal
+            // (a lost device event); the controlling thread then handles it.
+            if (!askedForRescan) platform::CurrentBus().requestRescan();
+            askedForRescan = true;
             WaitWhileGone();
             break;
         }

@@ -98,10 +98,18 @@ public:
     // Device events. startEvents() begins watching; from then on
     // eventDescriptor() becomes readable while events are pending and
     // takeEvents() returns them in order (called on the controlling thread).
+    // What happened before startEvents() is never delivered, and
+    // stopEvents() drops what is still pending, as a fresh notification
+    // registration would.
     virtual bool startEvents() = 0;
     virtual void stopEvents() = 0;
     virtual int eventDescriptor() const = 0;
     virtual std::vector<DeviceEvent> takeEvents() = 0;
+    // A read thread whose device is gone asks the backend to look again at
+    // what is present, so the removal is found even if no device event
+    // told of it. Any thread; never waits. A backend that learns of every
+    // removal by itself ignores it.
+    virtual void requestRescan() {}
 };
 
 // The backend in use. Defaults to the Linux backend; the tools and the tests

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/hid_bus.h"
+#include "platform/sim/recording_timeline.h"
 
 namespace qzdev::tool {
 
@@ -22,7 +23,12 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
         }
     }
     simulation.bus = std::make_shared<platform::sim::SimBus>();
-    for (const auto& device : all) simulation.devices.push_back(simulation.bus->addDevice(device.model));
+    for (const auto& device : all) {
+        const auto id = simulation.bus->addDevice(device.model);
+        // Pulled before the library looks: the device arrives at its first plug.
+        if (!device.presentAtStart()) simulation.bus->unplug(id);
+        simulation.devices.push_back(id);
+    }
     simulation.recordings = std::move(all);
     simulation.fileOf = std::move(fileOf);
     platform::UseBus(simulation.bus);
@@ -36,25 +42,40 @@ namespace {
 constexpr size_t kBacklog = 16;
 constexpr auto kPatience = std::chrono::seconds(10);
 
-struct Event {
-    double seconds;
-    size_t file;
-    int line;
-    size_t device;
-    const std::vector<uint8_t>* bytes;
+using platform::sim::PlayStep;
+
+// What the player remembers of each device across a pull and a plug.
+struct DeviceTurn {
+    bool readBeforePull = false;   // a unit was reading the device when it was pulled
+    bool awaitingReader = false;   // plugged again: its next report waits for the unit
 };
 
-std::vector<Event> TimedEvents(const Simulation& simulation) {
-    std::vector<Event> events;
-    for (size_t d = 0; d < simulation.recordings.size(); ++d)
-        for (const auto& report : simulation.recordings[d].reports)
-            events.push_back({report.seconds, simulation.fileOf[d], report.line, d, &report.bytes});
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        if (a.seconds != b.seconds) return a.seconds < b.seconds;
-        if (a.file != b.file) return a.file < b.file;
-        return a.line < b.line;
-    });
-    return events;
+// Runs on the playing thread.
+void PlayStepOnBus(const Simulation& simulation, const PlayStep& step, DeviceTurn& turn) {
+    platform::sim::SimBus& bus = *simulation.bus;
+    const auto id = simulation.devices[step.device];
+    switch (step.kind) {
+    case PlayStep::Kind::Report:
+        // Right after a plug the library has yet to restart the unit; a
+        // report sent before then would be lost, as nobody reads the device.
+        if (turn.awaitingReader) {
+            bus.waitForReader(id, kPatience);
+            turn.awaitingReader = false;
+        }
+        bus.waitForUndeliveredBelow(id, kBacklog, kPatience);
+        bus.queueInput(id, *step.bytes);
+        break;
+    case PlayStep::Kind::Unplug:
+        // Reports played before the pull reach the unit before it goes.
+        turn.readBeforePull = bus.waitForReader(id, std::chrono::milliseconds(0));
+        bus.waitForUndeliveredBelow(id, 1, kPatience);
+        bus.unplug(id);
+        break;
+    case PlayStep::Kind::Plug:
+        bus.plug(id);
+        turn.awaitingReader = turn.readBeforePull;
+        break;
+    }
 }
 
 }  // namespace
@@ -80,17 +101,17 @@ bool PlayStop::waitUntil(std::chrono::steady_clock::time_point when) {
 bool PlayRecordedReports(const Simulation& simulation, Pace pace, PlayStop& stop,
                          const std::function<void()>& between) {
     const auto start = std::chrono::steady_clock::now();
-    for (const Event& event : TimedEvents(simulation)) {
+    std::vector<DeviceTurn> turns(simulation.devices.size());
+    for (const PlayStep& step : platform::sim::PlayOrder(simulation.recordings, simulation.fileOf)) {
         between();
         if (stop.requested()) return false;
         if (pace == Pace::Recorded &&
             stop.waitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(event.seconds))))
+                                       std::chrono::duration<double>(step.seconds))))
             return false;
-        const auto id = simulation.devices[event.device];
-        simulation.bus->waitForUndeliveredBelow(id, kBacklog, kPatience);
-        simulation.bus->queueInput(id, *event.bytes);
+        PlayStepOnBus(simulation, step, turns[step.device]);
     }
+    between();  // the events of the last pull or plug
     return true;
 }
 

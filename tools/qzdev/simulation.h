@@ -47,9 +47,12 @@ private:
     bool stop_ = false;
 };
 
-// Plays the timed input reports of every recording into its device, in time
-// order (ties by file order, then line order). `between` runs before each
-// report. Returns false when stopped early.
+// Plays the timed lines of every recording, in time order (ties by file
+// order, then line order): input reports into their devices, and the pulls
+// and plugs of the devices. Reports played before a pull are read before
+// the device goes, and after a plug a unit that read the device before is
+// waited for before the device's next report. `between` runs before each
+// line and once after the last. Returns false when stopped early.
 bool PlayRecordedReports(const Simulation& simulation, Pace pace, PlayStop& stop,
                          const std::function<void()>& between = [] {});
 

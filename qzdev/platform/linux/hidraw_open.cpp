@@ -49,7 +49,9 @@ const HidrawNode* FindNode(const std::vector<HidrawNode>& nodes, const std::stri
     return nullptr;
 }
 
-OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node) {
+OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node,
+                     OpenLogging logging) {
+    const bool log = logging == OpenLogging::Reasons;
     const std::string file = devDir + "/" + node.devName;
     int fd;
     do {
@@ -58,14 +60,12 @@ OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const Hi
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES || error == EPERM) {
-            DebugLog(
-                "%s: permission denied opening %s read-write; install the udev rule "
-                "70-qzdev.rules (TAG+=\"uaccess\" for the maker's vendor ID) and replug the "
-                "device, or give this user access to the node",
-                node.path.c_str(), file.c_str());
+            if (log)
+                DebugLog("%s: permission denied opening %s read-write. %s", node.path.c_str(),
+                         file.c_str(), kPermissionHint);
             return Failure(OpenFailure::AccessDenied);
         }
-        DebugLog("%s: cannot open %s: %s", node.path.c_str(), file.c_str(), std::strerror(error));
+        if (log) DebugLog("%s: cannot open %s: %s", node.path.c_str(), file.c_str(), std::strerror(error));
         return Failure(error == ENOENT ? OpenFailure::NodeMissing : OpenFailure::Failed);
     }
 
@@ -73,7 +73,7 @@ OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const Hi
     // the scan gives the node number to a new HID device.
     if (!DescriptorMatches(fd, node) ||
         sysfs.resolve("class/hidraw/" + node.name).value_or("") != node.sysfsDir) {
-        DebugLog("%s: %s is not (or no longer) this device", node.path.c_str(), file.c_str());
+        if (log) DebugLog("%s: %s is not (or no longer) this device", node.path.c_str(), file.c_str());
         close(fd);
         return Failure(OpenFailure::NotThatDevice);
     }

@@ -30,10 +30,20 @@ struct OpenAttempt {
 // The node of `nodes` whose path is `path`, ignoring letter case; null when none.
 const HidrawNode* FindNode(const std::vector<HidrawNode>& nodes, const std::string& path);
 
+// What to do about a node that may not be opened, for the debug log.
+inline constexpr const char* kPermissionHint =
+    "Install the udev rule 70-qzdev.rules (it gives the user at the machine access to the "
+    "maker's units: TAG+=\"uaccess\"), reload it with 'udevadm control --reload' and "
+    "'udevadm trigger' (or replug the unit), or give this user access to the node";
+
+enum class OpenLogging { Reasons, Quiet };
+
 // Opens a node found by a scan, which may be out of date: the open
 // descriptor must prove to be the same device. `devDir` is where the device
 // files are ("/dev"). Runs on the calling thread; one attempt, no waiting.
-OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node);
+// With OpenLogging::Reasons a failure says why in the debug log.
+OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node,
+                     OpenLogging logging = OpenLogging::Reasons);
 
 // Right after a device arrives, udev may still be creating its device file
 // or granting the user access to it: such a failure may pass if the open is

@@ -1,8 +1,10 @@
 #include "platform/linux/linux_bus.h"
 
 #include <optional>
+#include <system_error>
 
 #include "platform/debug_log.h"
+#include "platform/linux/hidraw_watcher.h"
 
 namespace qzdev::platform {
 
@@ -29,8 +31,10 @@ private:
 
 }  // namespace
 
-LinuxHidBus::LinuxHidBus(SysfsRoot sysfs, std::string devDir)
-    : sysfs_(std::move(sysfs)), devDir_(std::move(devDir)) {}
+LinuxHidBus::LinuxHidBus(SysfsRoot sysfs, std::string devDir, NoticeSourceFactory notices)
+    : sysfs_(std::move(sysfs)), devDir_(std::move(devDir)), notices_(std::move(notices)) {}
+
+LinuxHidBus::~LinuxHidBus() { stopEvents(); }
 
 std::vector<HidrawNode> LinuxHidBus::scan() {
     std::vector<HidrawNode> nodes = ScanHidrawNodes(sysfs_);
@@ -68,6 +72,48 @@ OpenAttempt LinuxHidBus::tryOpen(const std::string& path) {
     }
     if (known && node->sysfsDir == known->sysfsDir) return attempt;  // it refused already
     return OpenNode(sysfs_, devDir_, *node);
+}
+
+bool LinuxHidBus::startEvents() {
+    stopEvents();
+    std::unique_ptr<NoticeSource> source = notices_ ? notices_() : nullptr;
+    if (source) DebugLog("device events from the %s source", source->name());
+    try {
+        auto watcher = std::make_unique<HidrawWatcher>(
+            std::move(source), [this] { return scan(); },
+            [this](const HidrawNode& node) { return OpenNode(sysfs_, devDir_, node, OpenLogging::Quiet).failure; });
+        std::lock_guard lock(watcherMutex_);
+        watcher_ = std::move(watcher);
+        return true;
+    } catch (const std::system_error& error) {
+        DebugLog("device events: no watcher thread: %s", error.what());
+        return false;
+    }
+}
+
+void LinuxHidBus::stopEvents() {
+    std::unique_ptr<HidrawWatcher> watcher;
+    {
+        std::lock_guard lock(watcherMutex_);
+        watcher.swap(watcher_);
+    }
+    // Joined outside the lock: a read thread asking for a rescan meanwhile
+    // finds no watcher and asks nobody.
+}
+
+int LinuxHidBus::eventDescriptor() const {
+    std::lock_guard lock(watcherMutex_);
+    return watcher_ ? watcher_->descriptor() : -1;
+}
+
+std::vector<DeviceEvent> LinuxHidBus::takeEvents() {
+    std::lock_guard lock(watcherMutex_);
+    return watcher_ ? watcher_->take() : std::vector<DeviceEvent>{};
+}
+
+void LinuxHidBus::requestRescan() {
+    std::lock_guard lock(watcherMutex_);
+    if (watcher_) watcher_->requestRescan();
 }
 
 }  // namespace linux_hid

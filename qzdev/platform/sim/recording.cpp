@@ -54,6 +54,7 @@ private:
         bool hasVersion = false;
         bool hasSerial = false;
         int64_t lastMicros = -1;
+        int64_t lastPlugMicros = -1;
     };
 
     bool parseLine(std::string_view line);
@@ -64,6 +65,7 @@ private:
     bool comment(std::string_view rest);
     bool extension(std::string_view keyword, std::string_view args);
     bool fault(const std::vector<std::string_view>& words);
+    bool plugLine(TimedPlug::Kind kind, std::string_view keyword, std::string_view args);
     bool once(bool& seen, std::string_view what);
 
     Device& current();
@@ -291,6 +293,8 @@ bool RecordingParser::extension(std::string_view keyword, std::string_view args)
         return true;
     }
     if (keyword == "fault") return fault(SplitWords(args));
+    if (keyword == "unplug") return plugLine(TimedPlug::Kind::Unplug, keyword, args);
+    if (keyword == "plug") return plugLine(TimedPlug::Kind::Plug, keyword, args);
     if (keyword.empty()) return fail("qzdev: line without a keyword");
     return fail("unknown qzdev keyword " + Quoted(keyword));
 }
@@ -315,6 +319,40 @@ bool RecordingParser::fault(const std::vector<std::string_view>& words) {
         return true;
     }
     return fail("unknown fault " + Quoted(name));
+}
+
+// <seconds>[.<1 to 6 digits>] in microseconds.
+bool ParsePlugTime(std::string_view word, int64_t& micros) {
+    const size_t dot = word.find('.');
+    uint64_t seconds;
+    if (!ParseDecimal(word.substr(0, dot), seconds) || seconds > kMaxSeconds) return false;
+    uint64_t fraction = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view digits = word.substr(dot + 1);
+        if (digits.empty() || digits.size() > 6 || !ParseDecimal(digits, fraction)) return false;
+        for (size_t i = digits.size(); i < 6; ++i) fraction *= 10;
+    }
+    micros = static_cast<int64_t>(seconds * 1000000 + fraction);
+    return true;
+}
+
+bool RecordingParser::plugLine(TimedPlug::Kind kind, std::string_view keyword, std::string_view args) {
+    const auto words = SplitWords(args);
+    int64_t at;
+    if (words.size() != 1 || !ParsePlugTime(words[0], at)) {
+        return fail(std::string(keyword) + " needs one time in seconds (e.g. '1.5'), got " + Quoted(args));
+    }
+    Device& device = current();
+    std::vector<TimedPlug>& plugs = device.recorded.plugs;
+    if (!plugs.empty() && plugs.back().kind == kind) {
+        return fail(std::string(keyword) + ": device " + std::to_string(current_) + " is already " +
+                    (kind == TimedPlug::Kind::Plug ? "plugged in" : "pulled") + " (line " +
+                    std::to_string(plugs.back().line) + ")");
+    }
+    if (at < device.lastPlugMicros) return fail(std::string(keyword) + " time goes backwards");
+    device.lastPlugMicros = at;
+    plugs.push_back(TimedPlug{kind, static_cast<double>(at) / 1e6, line_});
+    return true;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 //   # qzdev: fault <name> [<count>]       open-fails | descriptor-unreadable |
 //                                         feature-get-fails | send-fails [N] | reads-fail |
 //                                         detail-fails
+//   # qzdev: unplug <seconds>             the device is pulled at that time
+//   # qzdev: plug <seconds>               and plugged in again (on the same path)
 // Unknown tags and unknown qzdev keywords are errors; other comments are
 // ignored. The format is documented in docs/recording-format.md.
 #pragma once
@@ -32,9 +34,22 @@ struct TimedReport {
     int line = 0;                // line number in the file
 };
 
+// A pull or a plug at a time of the recording.
+struct TimedPlug {
+    enum class Kind { Unplug, Plug };
+    Kind kind = Kind::Unplug;
+    double seconds = 0;
+    int line = 0;
+};
+
 struct RecordedDevice {
     SimDeviceModel model;
     std::vector<TimedReport> reports;
+    // In time order, pulls and plugs taking turns. A device whose first one
+    // is a plug is not present when the recording starts.
+    std::vector<TimedPlug> plugs;
+
+    bool presentAtStart() const { return plugs.empty() || plugs.front().kind == TimedPlug::Kind::Unplug; }
 };
 
 struct RecordingError {

@@ -1,6 +1,5 @@
 #include "platform/sim/sim_bus.h"
 
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,10 +33,12 @@ bool UsesReportIds(const std::vector<uint8_t>& descriptor) {
 
 }  // namespace
 
-SimBus::State::State() : eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+SimBus::State::State() = default;
 
-SimBus::State::~State() {
-    if (eventFd >= 0) close(eventFd);
+SimBus::State::~State() = default;
+
+void SimBus::State::announce(DeviceEvent::Kind kind, const DeviceRecord& device) {
+    if (eventsStarted) events.push(DeviceEvent{kind, device.path});
 }
 
 std::shared_ptr<DeviceRecord> SimBus::State::find(SimDeviceId id) const {
@@ -69,6 +70,7 @@ SimDeviceId SimBus::addDevice(SimDeviceModel model) {
     device->pathKey = PathKey(device->path);
     device->model = std::move(model);
     state_->devices.push_back(device);
+    state_->announce(DeviceEvent::Kind::Arrival, *device);
     return device->id;
 }
 
@@ -87,6 +89,30 @@ void SimBus::removeDevice(SimDeviceId id) {
             link->deviceFd = -1;
         }
     }
+    // Waiters for a backlog to shrink see it gone with the device.
+    state_->readProgress.notify_all();
+    state_->announce(DeviceEvent::Kind::Removal, *device);
+}
+
+bool SimBus::plug(SimDeviceId id) {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device || device->present) return false;
+    if (state_->findPresent(device->pathKey)) {
+        device->path = UniqueDevicePath(device->model, [this](const std::string& key) {
+            return state_->findPresent(key) != nullptr;
+        });
+        device->pathKey = PathKey(device->path);
+    }
+    device->present = true;
+    state_->announce(DeviceEvent::Kind::Arrival, *device);
+    return true;
+}
+
+bool SimBus::present(SimDeviceId id) const {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->find(id);
+    return device && device->present;
 }
 
 std::string SimBus::pathOf(SimDeviceId id) const {
@@ -122,10 +148,11 @@ bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
 }
 
 namespace {
-// The reading handle's backlog: the most recently opened handle that has read.
+// The reading handle's backlog: the most recently opened handle that has
+// read (handles left from before a removal read nothing more).
 size_t Backlog(const DeviceRecord& device) {
     for (auto link = device.handles.rbegin(); link != device.handles.rend(); ++link) {
-        if ((*link)->hasRead) return (*link)->unread;
+        if ((*link)->hasRead && !(*link)->gone) return (*link)->unread;
     }
     return 0;
 }
@@ -150,7 +177,7 @@ bool SimBus::waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) co
     if (!device) return false;
     return state_->readProgress.wait_for(lock, timeout, [&] {
         for (const auto& link : device->handles)
-            if (link->hasRead) return true;
+            if (link->hasRead && !link->gone) return true;
         return false;
     });
 }
@@ -250,6 +277,7 @@ std::unique_ptr<HidHandle> SimBus::open(const std::string& path) {
 
 bool SimBus::startEvents() {
     std::lock_guard lock(state_->mutex);
+    state_->events.clear();
     state_->eventsStarted = true;
     return true;
 }
@@ -257,23 +285,11 @@ bool SimBus::startEvents() {
 void SimBus::stopEvents() {
     std::lock_guard lock(state_->mutex);
     state_->eventsStarted = false;
+    state_->events.clear();
 }
 
-int SimBus::eventDescriptor() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->eventFd;
-}
+int SimBus::eventDescriptor() const { return state_->events.descriptor(); }
 
-std::vector<DeviceEvent> SimBus::takeEvents() {
-    std::lock_guard lock(state_->mutex);
-    std::vector<DeviceEvent> events;
-    events.swap(state_->pendingEvents);
-    if (state_->eventFd >= 0) {
-        uint64_t count;
-        // Drains the counter; EAGAIN when nothing was signalled.
-        [[maybe_unused]] const ssize_t drained = read(state_->eventFd, &count, sizeof count);
-    }
-    return events;
-}
+std::vector<DeviceEvent> SimBus::takeEvents() { return state_->events.takeAll(); }
 
 }  // namespace qzdev::platform::sim

@@ -73,10 +73,21 @@ public:
     ~SimBus() override;
 
     // Adds a present device (enumeration order is the order of adding) and
-    // returns its id. Two devices never share a path.
+    // returns its id. Two devices never share a path. While events are
+    // started this is a device plugged in: an arrival is queued.
     SimDeviceId addDevice(SimDeviceModel model);
     // Removes the device: open handles report it gone, and opens fail.
+    // While events are started a removal is queued.
     void removeDevice(SimDeviceId id);
+    // Pulls the device out (the same as removeDevice).
+    void unplug(SimDeviceId id) { removeDevice(id); }
+    // Plugs a removed device in again, as the same unit on the same port:
+    // it keeps its id and history and gets its old path back, unless a
+    // present device has taken that path meanwhile (then it gets a new one,
+    // as addDevice would give). While events are started an arrival is
+    // queued. False when the device is unknown or present.
+    bool plug(SimDeviceId id);
+    bool present(SimDeviceId id) const;
     std::string pathOf(SimDeviceId id) const;
     std::vector<SimDeviceId> devices() const;
 
@@ -96,6 +107,7 @@ public:
     bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const;
     // Waits until one of the device's open handles reads (a unit's read
     // thread has started on it), or the timeout passes; true when one does.
+    // Handles opened before a removal do not count.
     bool waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const;
     // Reports read so far by any handle of the device.
     uint64_t inputRead(SimDeviceId id) const;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/device_event_queue.h"
 #include "platform/sim/sim_bus.h"
 
 namespace qzdev::platform::sim {
@@ -56,16 +57,15 @@ struct SimBus::State {
     int enumerationFailures = 0;
     bool interfaceSetUnavailable = false;
     std::shared_ptr<const ReceiveObserver> observer;
-    // Device events: an eventfd that is readable while `pendingEvents` is
-    // not empty. Nothing queues events yet; plugging and pulling at run time
-    // will.
-    int eventFd = -1;
+    // Device events: while started, every plug and pull queues one.
     bool eventsStarted = false;
-    std::vector<DeviceEvent> pendingEvents;
+    posix::DeviceEventQueue events;
 
     // Caller holds `mutex`.
     std::shared_ptr<DeviceRecord> find(SimDeviceId id) const;
     std::shared_ptr<DeviceRecord> findPresent(const std::string& pathKey) const;
+    // Queues an event for the device when events are started.
+    void announce(DeviceEvent::Kind kind, const DeviceRecord& device);
 };
 
 }  // namespace qzdev::platform::sim

@@ -1,0 +1,55 @@
+// The dialog templates of the panel check: every control of the main dialog
+// and the About dialog with its id, kind, caption and place in dialog units,
+// in template order, which is also the tab order. A toolkit view builds its
+// widgets from these.
+#pragma once
+
+#include <span>
+
+namespace zephalchk {
+
+enum class ControlKind {
+    GroupBox,
+    PushButton,
+    DefaultPushButton,
+    CheckBox,       // automatic check box
+    RadioButton,    // automatic radio button
+    Edit,           // border, horizontal auto-scroll
+    SliderHorizontal,
+    SliderVertical, // its minimum at the top
+    CenteredText,
+    Icon,           // the application icon
+};
+
+// x, y, width, height in dialog units (a quarter of the font's average
+// character width, an eighth of its height).
+struct DialogUnits {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct ControlTemplate {
+    int id;               // kNoId for group boxes and fixed texts
+    ControlKind kind;
+    const char* caption;  // "&" marks a mnemonic, "&&" shows one "&"
+    DialogUnits place;
+    bool ticksBothSides = false;  // sliders
+};
+
+struct DialogTemplate {
+    const char* caption;
+    int width, height;  // client area, dialog units
+    const char* fontName;
+    int fontPoints;
+    std::span<const ControlTemplate> controls;
+};
+
+const DialogTemplate& MainDialogTemplate();
+const DialogTemplate& AboutDialogTemplate();
+
+// Dialog units to pixels at 96 dpi with the template font's base units
+// (MS Sans Serif 8 pt: 6 x 13 pixels per 4 x 8 dialog units), rounded to
+// the nearest pixel.
+constexpr int HorizontalPixels(int dialogUnits) { return (dialogUnits * 6 + 2) / 4; }
+constexpr int VerticalPixels(int dialogUnits) { return (dialogUnits * 13 + 4) / 8; }
+
+}  // namespace zephalchk

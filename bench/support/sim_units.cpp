@@ -1,0 +1,107 @@
+#include "support/sim_units.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "input_dispatch.h"
+#include "platform/hid_bus.h"
+#include "platform/sim/recording.h"
+#include "product_table.h"
+#include "qzdev.h"
+#include "vendor_id.h"
+
+namespace qzdev::bench {
+
+namespace {
+
+// A vendor-defined application collection of 8-bit fields.
+std::vector<uint8_t> VendorDescriptor() {
+    return {
+        0x06, 0x00, 0xFF,  // Usage Page (Vendor 0xFF00)
+        0x09, 0x01,        // Usage 1
+        0xA1, 0x01,        // Collection (Application)
+        0x15, 0x00,        //   Logical Minimum 0
+        0x26, 0xFF, 0x00,  //   Logical Maximum 255
+        0x75, 0x08,        //   Report Size 8
+        0x85, 0x01,        //   Report ID 1
+        0x09, 0x02, 0x95, 0x07, 0x81, 0x02,  // 7 input bytes
+        0x85, 0x10,        //   Report ID 16
+        0x09, 0x03, 0x95, 0x07, 0xB1, 0x02,  // 7 feature bytes
+        0x85, 0x03,        //   Report ID 3
+        0x09, 0x04, 0x95, 0x05, 0x91, 0x02,  // 5 output bytes
+        0xC0,              // End Collection
+    };
+}
+
+}  // namespace
+
+platform::sim::SimDeviceModel MakerUnitModel(uint16_t productId, int port) {
+    platform::sim::SimDeviceModel model;
+    model.name = "bench unit " + std::to_string(port);
+    model.physicalPath = "usb-bench-" + std::to_string(port) + "/input0";
+    model.vendorId = MakerVendorId();
+    model.productId = productId;
+    model.versionNumber = 0x0100;
+    model.descriptor = VendorDescriptor();
+    return model;
+}
+
+std::vector<platform::sim::SimDeviceModel> SlotFillingModels(size_t count) {
+    std::vector<platform::sim::SimDeviceModel> models;
+    std::vector<int> left;
+    for (const ProductRow& row : kProductTable) left.push_back(row.slots);
+    for (bool added = true; added && models.size() < count;) {
+        added = false;
+        for (size_t r = 0; r < kProductTable.size() && models.size() < count; ++r) {
+            if (left[r] == 0) continue;
+            --left[r];
+            models.push_back(MakerUnitModel(kProductTable[r].productId, static_cast<int>(models.size())));
+            added = true;
+        }
+    }
+    return models;
+}
+
+platform::sim::SimDeviceModel ModelFromRecording(const std::string& fileName) {
+    const std::string file = std::string(QZDEV_MODEL_DIR) + "/" + fileName;
+    std::vector<platform::sim::RecordedDevice> devices;
+    platform::sim::RecordingError error;
+    if (!platform::sim::ReadRecordingFile(file, devices, error) || devices.empty()) {
+        std::fprintf(stderr, "cannot read the model %s: %s\n", file.c_str(), error.message().c_str());
+        std::exit(2);
+    }
+    return devices.front().model;
+}
+
+SimulatedUnits::SimulatedUnits(const std::vector<platform::sim::SimDeviceModel>& models)
+    : bus_(std::make_shared<platform::sim::SimBus>()) {
+    for (const auto& model : models) devices_.push_back(bus_->addDevice(model));
+    platform::UseBus(bus_);
+}
+
+SimulatedUnits::~SimulatedUnits() {
+    QZDEV_Close();
+    platform::UseBus(nullptr);
+}
+
+bool SimulatedUnits::WaitForReaders(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (platform::sim::SimDeviceId id : devices_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!bus_->waitForReader(id, std::max(left, std::chrono::milliseconds(0)))) return false;
+    }
+    return true;
+}
+
+void UsePrivateInputMutex() {
+    static const std::string name = "QZDev_MtxInputCallback.bench." + std::to_string(getpid());
+    OverrideInputMutexName(name.c_str());
+    std::atexit([] { shm_unlink(("/" + name + "." + std::to_string(getuid())).c_str()); });
+}
+
+}  // namespace qzdev::bench

@@ -1,0 +1,78 @@
+// What the tests of the drivers without functions of their own share: the
+// library on the simulated bus with a model recording per type, a log of
+// every record that reached the input callback (printed by its type's record
+// layout), and a check that a model describes the reports its driver uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/unit.h"
+#include "platform/sim/recording.h"
+#include "support/sim_fixture.h"
+
+namespace qzdev::test {
+
+// One notification of the input callback; `record` is "name=value ..." as
+// the type's record layout prints it.
+struct LoggedInput {
+    int type = 0;
+    int index = 0;
+    std::string record;
+    bool operator==(const LoggedInput&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const LoggedInput& input);
+
+platform::sim::RecordedDevice LoadModel(const std::string& file);
+
+// A record printed as the input log prints it.
+std::string PrintedBytes(int type, const void* record, size_t size);
+template <class Record>
+std::string Printed(int type, const Record& record) {
+    return PrintedBytes(type, &record, sizeof record);
+}
+
+// What a type's model must say to match its driver.
+struct ModelExpectation {
+    const char* file;
+    const DriverTraits& traits;
+    uint16_t productId;
+    std::map<int, int> features;  // report ID -> bytes (ID included) the driver GETs
+    bool serial;                  // the driver reads the serial number
+};
+void ExpectModelMatchesDriver(const ModelExpectation& expected);
+
+class RecordDriverTest : public SimBusTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // QZDEV_Init on the devices added so far, then the logging callback.
+    void StartLibrary();
+
+    static std::vector<LoggedInput> Inputs();
+    // Waits (up to a generous deadline, so that a fault fails rather than
+    // hangs) until `count` notifications were logged.
+    static bool WaitInputs(size_t count);
+    // Sends one input report and waits for one more notification.
+    bool Input(platform::sim::SimDeviceId device, std::vector<uint8_t> report);
+    std::vector<platform::sim::SimReceivedReport> WaitReceived(platform::sim::SimDeviceId device, size_t count);
+
+    static Unit* UnitAt(int type, int index);
+    // The serial number QZDEV_GetDeviceInfo gives for the unit.
+    static std::string SerialOf(int type, int index);
+
+private:
+    std::mutex receivedMutex_;
+    std::condition_variable receivedChanged_;
+};
+
+}  // namespace qzdev::test

@@ -1,0 +1,27 @@
+# vm_kernel_hid: the Linux backend against the kernel's HID stack (uhid,
+# hid-generic, hidraw) in a virtual machine. The host script fetches
+# Debian's kernel into the build tree, builds a busybox initramfs holding the
+# test program and the shared libraries it loads (libudev has no static
+# form), boots it under qemu (software emulation) and reads the verdict from
+# the console.
+
+add_executable(qzdev_vm_hid_test
+  ${CMAKE_CURRENT_LIST_DIR}/vm_hid_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uhid_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hidraw_nodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim_reference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/version_override_bus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp)
+target_link_libraries(qzdev_vm_hid_test PRIVATE qzdev_core)
+target_include_directories(qzdev_vm_hid_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_CURRENT_LIST_DIR})
+
+add_test(NAME vm_kernel_hid
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_vm_test.sh
+    --program $<TARGET_FILE:qzdev_vm_hid_test>
+    --models ${CMAKE_SOURCE_DIR}/models
+    --init ${CMAKE_CURRENT_LIST_DIR}/init.sh
+    --work ${CMAKE_CURRENT_BINARY_DIR}/vm)
+# The VM may run 240 s; fetching the kernel the first time takes a few more.
+set_tests_properties(vm_kernel_hid PROPERTIES TIMEOUT 300 PROCESSORS 2)
