@@ -1,8 +1,11 @@
-// QZDEV_Init and QZDEV_Close with 0 to 244 units on the simulated bus. The
+// QZDEV_Init and QZDEV_Close with up to 244 units on the simulated bus. The
 // cost should grow linearly in the number of units, with no fixed sleep per
-// unit: the figures are the time per unit with every slot filled against the
-// time of one unit (each less the time with no unit), and the slope over the
-// upper half of the sizes against the lower half (1 for a straight line).
+// unit. Units of different types cost differently (identification opens a
+// device once for each product table row it is compared with, so a type
+// further down the table is dearer), so the baseline is one unit of each
+// type on its own, weighted by the type's slots: what 244 units would cost
+// if each cost what it costs alone. A ratio of 1 is linear; above 1, every
+// unit costs more the more there are.
 //
 // Init finds, identifies, opens and starts every unit; Close stops and joins
 // every unit's threads and destroys them. Close is timed on units that are
@@ -11,9 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "product_table.h"
 #include "qzdev.h"
 #include "support/figures.h"
 #include "support/gbench_results.h"
@@ -23,7 +28,7 @@ namespace {
 
 using namespace qzdev::bench;
 
-constexpr int kSizes[] = {0, 1, 16, 61, 122, 183, 244};
+constexpr int kSizes[] = {0, 17, 61, 122, 183, 244};
 
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -33,8 +38,8 @@ void WaitForReaders(benchmark::State& state, const SimulatedUnits& units) {
     if (!units.WaitForReaders(std::chrono::seconds(30))) state.SkipWithError("not every unit started reading");
 }
 
-void BM_Init(benchmark::State& state) {
-    SimulatedUnits units(SlotFillingModels(static_cast<size_t>(state.range(0))));
+void TimeInit(benchmark::State& state, const std::vector<qzdev::platform::sim::SimDeviceModel>& models) {
+    SimulatedUnits units(models);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QZDEV_Init(nullptr);
@@ -44,8 +49,8 @@ void BM_Init(benchmark::State& state) {
     }
 }
 
-void BM_Close(benchmark::State& state) {
-    SimulatedUnits units(SlotFillingModels(static_cast<size_t>(state.range(0))));
+void TimeClose(benchmark::State& state, const std::vector<qzdev::platform::sim::SimDeviceModel>& models) {
+    SimulatedUnits units(models);
     for (auto _ : state) {
         QZDEV_Init(nullptr);
         WaitForReaders(state, units);
@@ -55,15 +60,42 @@ void BM_Close(benchmark::State& state) {
     }
 }
 
-void Configure(benchmark::internal::Benchmark* b) {
-    for (int n : kSizes) b->Arg(n);
+std::vector<qzdev::platform::sim::SimDeviceModel> OneOfRow(int64_t row) {
+    return {MakerUnitModel(qzdev::kProductTable[static_cast<size_t>(row)].productId, 0)};
+}
+
+void BM_Init(benchmark::State& state) { TimeInit(state, SlotFillingModels(static_cast<size_t>(state.range(0)))); }
+void BM_Close(benchmark::State& state) { TimeClose(state, SlotFillingModels(static_cast<size_t>(state.range(0)))); }
+// One unit of the product table row given (0 to 16).
+void BM_InitOne(benchmark::State& state) { TimeInit(state, OneOfRow(state.range(0))); }
+void BM_CloseOne(benchmark::State& state) { TimeClose(state, OneOfRow(state.range(0))); }
+
+// The simulated bus's own part: one open and close of a device handle with
+// n devices present (it looks the path up among them).
+void BM_SimOpen(benchmark::State& state) {
+    SimulatedUnits units(SlotFillingModels(static_cast<size_t>(state.range(0))));
+    const std::string path = units.bus().pathOf(units.devices().back());
+    for (auto _ : state) benchmark::DoNotOptimize(units.bus().open(path));
+}
+
+void Timed(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
-BENCHMARK(BM_Init)->Apply(Configure);
-BENCHMARK(BM_Close)->Apply(Configure);
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int n : kSizes) b->Arg(n);
+    Timed(b);
+}
+void Rows(benchmark::internal::Benchmark* b) {
+    for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) b->Arg(static_cast<int64_t>(row));
+    Timed(b);
+}
+BENCHMARK(BM_Init)->Apply(Sizes);
+BENCHMARK(BM_Close)->Apply(Sizes);
+BENCHMARK(BM_InitOne)->Apply(Rows);
+BENCHMARK(BM_CloseOne)->Apply(Rows);
+BENCHMARK(BM_SimOpen)->Arg(1)->Arg(244)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Opens of device handles that one Init makes per unit (identification
-// opens a device once for every product table row it is compared with).
+// Opens of device handles that one Init makes per unit, with every slot filled.
 double OpensPerUnitAtInit() {
     SimulatedUnits units(SlotFillingModels(244));
     QZDEV_Init(nullptr);
@@ -74,39 +106,49 @@ double OpensPerUnitAtInit() {
     return opens / 244;
 }
 
+bool HasAll(const BenchmarkResults& results) {
+    for (const char* call : {"Init", "Close"}) {
+        for (int n : kSizes)
+            if (!results.Has(std::string("BM_") + call + "/" + std::to_string(n))) return false;
+        for (size_t row = 0; row < qzdev::kProductTable.size(); ++row)
+            if (!results.Has(std::string("BM_") + call + "One/" + std::to_string(row))) return false;
+    }
+    return results.Has("BM_SimOpen/1") && results.Has("BM_SimOpen/244");
+}
+
 void PrintFigures(const BenchmarkResults& results, const std::string& call) {
-    auto t = [&](int n) { return results.Of("BM_" + call + "/" + std::to_string(n)).realTimeSeconds * 1e6; };
-    const double perUnitAll = (t(244) - t(0)) / 244;
-    const double perUnitOne = t(1) - t(0);
-    PrintNote("QZDEV_" + call + ": 0 units " + Number(t(0)) + " us, 1 unit " + Number(t(1)) + " us, 122 units " +
-              Number(t(122)) + " us, 244 units " + Number(t(244)) + " us");
-    PrintFigure("QZDEV_" + call + " time per unit, 244 units", perUnitAll, perUnitOne, "us",
-                "1 unit; both less the time with 0 units");
-    const double lowerSlope = (t(122) - t(1)) / 121;
-    const double upperSlope = (t(244) - t(122)) / 122;
-    PrintFigure("QZDEV_" + call + " slope, 122 to 244 units", upperSlope, lowerSlope, "us/unit",
-                "slope from 1 to 122 units; 1 = linear");
+    auto us = [&](const std::string& name) { return results.Of(name).realTimeSeconds * 1e6; };
+    auto t = [&](int n) { return us("BM_" + call + "/" + std::to_string(n)); };
+    const double none = t(0);
+    // 244 single units, each type as often as it has slots.
+    double alone = 0;
+    for (size_t row = 0; row < qzdev::kProductTable.size(); ++row)
+        alone += qzdev::kProductTable[row].slots * (us("BM_" + call + "One/" + std::to_string(row)) - none);
+    std::string curve = "QZDEV_" + call + " in us:";
+    for (int n : kSizes) curve += " " + std::to_string(n) + " units " + Number(t(n)) + ";";
+    PrintNote(curve);
+    PrintFigure("QZDEV_" + call + " time per unit, 244 units", (t(244) - none) / 244, alone / 244, "us",
+                "one unit alone, averaged over the slots; both less the time with 0 units; 1 = linear");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("bench_init_close: QZDEV_Init and QZDEV_Close with 0 to 244 simulated units\n");
+    std::printf("bench_init_close: QZDEV_Init and QZDEV_Close with up to 244 simulated units\n");
     UsePrivateInputMutex();
     BenchmarkResults results;
     if (!results.Run(argc, argv)) return 2;
-    const bool all = [&] {
-        for (int n : kSizes)
-            if (!results.Has("BM_Init/" + std::to_string(n)) || !results.Has("BM_Close/" + std::to_string(n)))
-                return false;
-        return true;
-    }();
-    if (!all) {
-        std::printf("(filtered run: no figures)\n");
+    if (!HasAll(results)) {
+        std::printf("(a filtered run: no figures)\n");
         return 0;
     }
     PrintFigures(results, "Init");
     PrintFigures(results, "Close");
-    PrintNote("device opens per unit during Init: " + Number(OpensPerUnitAtInit()));
+    const double opens = OpensPerUnitAtInit();
+    const double openAt1 = results.Of("BM_SimOpen/1").realTimeSeconds * 1e6;
+    const double openAt244 = results.Of("BM_SimOpen/244").realTimeSeconds * 1e6;
+    PrintNote("device opens per unit during Init: " + Number(opens) + "; one open of the simulated bus takes " +
+              Number(openAt1) + " us with 1 device, " + Number(openAt244) + " us with 244 (it looks the path up " +
+              "among them): " + Number(opens * (openAt244 - openAt1)) + " us per unit of the Init figure is the bus's");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,37 @@ std::map<int, ThreadUsage> ThreadUsages() {
 }
 
 long ResidentBytes() { return FieldOf("/proc/self/smaps_rollup", "Rss:") * 1024; }
+
+long ThreadStackResidentBytes() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    const long stackKiB = static_cast<long>(limit.rlim_cur / 1024);
+    // The guard page(s) at the low end are a mapping of their own.
+    constexpr long kGuardKiB = 64;
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    bool anonymous = false;
+    long sizeKiB = 0, total = 0;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+            line.find(':') > line.find(' ')) {
+            // "start-end perms offset dev inode [path]": anonymous when the inode is 0 and no path follows.
+            char perms[8] = {};
+            unsigned long inode = 1;
+            char path[2] = {};
+            const int fields = std::sscanf(line.c_str(), "%*s %7s %*s %*s %lu %1s", perms, &inode, path);
+            anonymous = fields == 2 && inode == 0 && perms[0] == 'r' && perms[1] == 'w';
+            sizeKiB = 0;
+        } else if (line.compare(0, 5, "Size:") == 0) {
+            sizeKiB = std::strtol(line.c_str() + 5, nullptr, 10);
+        } else if (line.compare(0, 4, "Rss:") == 0 && anonymous && sizeKiB <= stackKiB &&
+                   sizeKiB >= stackKiB - kGuardKiB) {
+            total += std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    return total * 1024;
+}
 
 long HeapBytesInUse() {
     const struct mallinfo2 info = mallinfo2();

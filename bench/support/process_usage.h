@@ -26,6 +26,11 @@ std::map<int, ThreadUsage> ThreadUsages();
 // Resident memory from /proc/self/smaps_rollup, which walks the page
 // tables (exact, unlike the cached counters of statm), in bytes.
 long ResidentBytes();
+// Resident bytes of the anonymous read-write mappings as large as a thread's
+// stack (the default size, RLIMIT_STACK, less its guard): the touched pages of the stacks of the
+// threads made with the default attributes, each with its thread's control
+// block and thread-local storage at the top.
+long ThreadStackResidentBytes();
 // Heap bytes handed out by malloc and not yet freed, over every arena (mallinfo2).
 long HeapBytesInUse();
 int OpenDescriptors();

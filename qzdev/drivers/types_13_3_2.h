@@ -1,79 +1,62 @@
 // Drivers of the units of device types 13, 3 and 2. They differ only in
-// data: the state report read at open, whether the serial number is read,
-// and the decoder (types_13_3_2_decode.h). One class does the rest: the
-// open-time reads, and per input report decode, store, dispatch.
+// data: the decoder (types_13_3_2_decode.h), the state report read at open
+// and whether the serial number is read. Each keeps its last input, seeded
+// at open from the state report.
 #pragma once
 
 #include <string_view>
 
-#include "drivers/last_input.h"
+#include "drivers/record_unit.h"
 #include "drivers/types_13_3_2_decode.h"
-#include "drivers/unit_families.h"
 
 namespace qzdev::drivers {
 
-// What one of these types reads and decodes.
-template <class Record>
-struct DecodedUnitType {
-    DriverTraits traits;
-    uint8_t stateReportId;     // the feature report read at open ...
+// What a unit reads when it is opened.
+struct OpenTimeReads {
+    uint8_t stateReportId;     // the feature report that seeds the stored state ...
     size_t stateReportLength;  // ... and its length, report ID included
-    bool readsSerialNumber;
-    // Decodes an input report, and the state report read at open, which has
-    // the same layout.
-    Record (*decode)(std::span<const uint8_t> report);
+    bool serialNumber;
 };
 
-template <class Record>
-class DecodedUnit : public HidUnit {
-public:
-    Record stored() const { return stored_.Get(); }
+inline constexpr OpenTimeReads kType13Reads{2, 8, true};
+inline constexpr OpenTimeReads kType03Reads{4, 2, false};
+inline constexpr OpenTimeReads kType02Reads{4, 2, false};
 
+// The state report has the layout of the input report, so `Decode` reads
+// both.
+template <class Record, Record (*Decode)(std::span<const uint8_t>), const OpenTimeReads& Reads>
+class SeededRecordUnit : public StoringRecordUnit<Record, Decode> {
 protected:
-    explicit DecodedUnit(const DecodedUnitType<Record>& type, std::string_view devicePath)
-        : HidUnit(type.traits, devicePath), type_(type) {}
+    using StoringRecordUnit<Record, Decode>::StoringRecordUnit;
 
     // The state read, then the serial number where the type has one. Runs
     // inside Open, before the threads start. Controlling thread.
     void ReadAtOpen() override;
-    // Decodes, stores and dispatches one report. Runs on the read thread.
-    void ParseReport(std::span<const uint8_t> report, size_t length) override;
-
-private:
-    const DecodedUnitType<Record>& type_;
-    LastInput<Record> stored_;
 };
 
-inline constexpr DecodedUnitType<Type13InputState> kType13Unit{
-    {13, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0), kType13LayoutLength},
-    2, 8, true, DecodeType13Input};
-inline constexpr DecodedUnitType<Type03InputState> kType03Unit{
-    {3, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0), kStateByteLayoutLength},
-    4, 2, false, DecodeType03Input};
-inline constexpr DecodedUnitType<Type02InputState> kType02Unit{
-    {2, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0), kStateByteLayoutLength},
-    4, 2, false, DecodeType02Input};
-
-class Type13Device final : public DecodedUnit<Type13InputState> {
+class Type13Device final : public SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Reads> {
 public:
-    static constexpr const DriverTraits& kTraits = kType13Unit.traits;
-    explicit Type13Device(std::string_view devicePath) : DecodedUnit(kType13Unit, devicePath) {}
+    static constexpr DriverTraits kTraits{13, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
+                                          std::chrono::milliseconds(0), kType13LayoutLength};
+    explicit Type13Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
 };
 
-class Type03Device final : public DecodedUnit<Type03InputState> {
+class Type03Device final : public SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads> {
 public:
-    static constexpr const DriverTraits& kTraits = kType03Unit.traits;
-    explicit Type03Device(std::string_view devicePath) : DecodedUnit(kType03Unit, devicePath) {}
+    static constexpr DriverTraits kTraits{3, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
+                                          std::chrono::milliseconds(0), kStateByteLayoutLength};
+    explicit Type03Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
 };
 
-class Type02Device final : public DecodedUnit<Type02InputState> {
+class Type02Device final : public SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads> {
 public:
-    static constexpr const DriverTraits& kTraits = kType02Unit.traits;
-    explicit Type02Device(std::string_view devicePath) : DecodedUnit(kType02Unit, devicePath) {}
+    static constexpr DriverTraits kTraits{2, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
+                                          std::chrono::milliseconds(0), kStateByteLayoutLength};
+    explicit Type02Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
 };
 
-extern template class DecodedUnit<Type13InputState>;
-extern template class DecodedUnit<Type03InputState>;
-extern template class DecodedUnit<Type02InputState>;
+extern template class SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Reads>;
+extern template class SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads>;
+extern template class SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads>;
 
 }  // namespace qzdev::drivers

@@ -87,8 +87,8 @@ protected:
     void DeliverDeviceEvents();
 
     // What the panel received so far, and what it shows after it.
-    std::vector<std::vector<uint8_t>> Reports(SimDeviceId panel) const;
-    PanelOutputs Shows(SimDeviceId panel) const;
+    std::vector<std::vector<uint8_t>> Reports(SimDeviceId panel);
+    PanelOutputs Shows(SimDeviceId panel);
     // Waits until the panel has received `count` reports in all.
     void WaitForReports(SimDeviceId panel, size_t count);
     // Queues a marker LED report to unit `unitIndex` and waits until `panel`

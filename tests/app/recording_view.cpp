@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "control_ids.h"
+#include "dialog_template.h"
 
 namespace zephalchk::test {
+
+RecordingView::RecordingView() {
+    for (const ControlTemplate& control : MainDialogTemplate().controls)
+        if (control.id != kNoId && control.kind == ControlKind::CenteredText) texts[control.id] = control.caption;
+}
 
 void RecordingView::SetSliderRange(int id, int minimum, int maximum) {
     Slider& slider = sliders[id];

@@ -29,6 +29,9 @@ public:
         std::string text;
     };
 
+    // The controls as the dialog template creates them.
+    RecordingView();
+
     // What the controls show.
     std::map<int, std::string> texts;
     std::map<int, bool> disabled;  // absent: enabled

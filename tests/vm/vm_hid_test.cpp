@@ -38,9 +38,16 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Generous: the machine is emulated without acceleration.
+// Generous: the machine is emulated without acceleration. A wait for all
+// devices at once shares one deadline, so that a library that never
+// delivers fails within the VM's time and not after it.
 constexpr milliseconds kNodeWait{15000};
 constexpr milliseconds kLibraryWait{20000};
+
+using Clock = std::chrono::steady_clock;
+milliseconds Left(Clock::time_point deadline) {
+    return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+}
 
 int g_instance;  // its address is the instance handle that enables device events
 const auto g_start = std::chrono::steady_clock::now();
@@ -104,12 +111,13 @@ bool DestroyAndWait(Checks& c, HidrawNodeWatch& watch, UhidDevice& uhid, const s
     return c.check(gone, name + ": the kernel removes its hidraw node", node + " is still there");
 }
 
-// The device changes the library reports within the wait, against those expected.
-void CheckChanges(Checks& c, const std::string& name, const std::vector<DeviceChange>& expected) {
+// The device changes the library reports within the wait, against those
+// expected. False when they differ.
+bool CheckChanges(Checks& c, const std::string& name, const std::vector<DeviceChange>& expected) {
     const bool descriptor = QZDEV_GetEventDescriptor() >= 0;
     WaitForChanges(expected.size(), kLibraryWait);
     const std::vector<DeviceChange> got = TakeChanges();
-    c.check(got == expected, name,
+    return c.check(got == expected, name,
             descriptor ? "got " + Describe(got) + ", expected " + Describe(expected)
                        : "QZDEV_GetEventDescriptor() is -1: the library watches no device events");
 }
@@ -159,11 +167,12 @@ void DiscoveryAndReports(Checks& c, std::vector<TestDevice>& devices, const std:
         for (const auto& report : d.playedReports())
             if (!d.uhid->sendInput(report, error)) c.check(false, Name(d) + ": UHID_INPUT2", error);
     }
+    auto deadline = Clock::now() + kLibraryWait;
     for (size_t i = 0; i < devices.size(); ++i) {
         const TestDevice& d = devices[i];
         const size_t played = d.playedReports().size();
         if (played == 0) continue;
-        WaitForRecords(d.type(), d.index, ref[i].records.size(), kLibraryWait);
+        WaitForRecords(d.type(), d.index, ref[i].records.size(), Left(deadline));
         const std::vector<std::string> got = RecordsOf(d.type(), d.index);
         c.check(got == ref[i].records,
                 Name(d) + ": " + std::to_string(played) + " input reports decoded into " +
@@ -173,9 +182,10 @@ void DiscoveryAndReports(Checks& c, std::vector<TestDevice>& devices, const std:
 
     for (TestDevice& d : devices)
         if (d.type() == QZDEV_ZEPHAL_TYPE) CheckOutputCalls(c, d, DriveZephalOutputs(d.index));
+    deadline = Clock::now() + kLibraryWait;
     for (size_t i = 0; i < devices.size(); ++i) {
         const TestDevice& d = devices[i];
-        d.uhid->waitReceived(ref[i].received.size(), kLibraryWait);
+        d.uhid->waitReceived(ref[i].received.size(), Left(deadline));
         const std::vector<UhidReceived> got = d.uhid->received();
         c.check(got == ref[i].received,
                 Name(d) + ": the device receives the " + std::to_string(ref[i].received.size()) +
@@ -195,11 +205,13 @@ void DiscoveryAndReports(Checks& c, std::vector<TestDevice>& devices, const std:
 
 // One unit pulled and plugged back on its port: removal, then arrival, in
 // its own slot; the restarted unit reads and writes the new kernel device.
-void PullAndReplug(Checks& c, HidrawNodeWatch& watch, TestDevice& d, const Observation& ref) {
+// False when the library did not report both changes as expected.
+bool PullAndReplug(Checks& c, HidrawNodeWatch& watch, TestDevice& d, const Observation& ref) {
     const std::string name = Name(d);
     TakeChanges();
-    if (!DestroyAndWait(c, watch, *d.uhid, name + " pulled")) return;
-    CheckChanges(c, name + ": removal reported as (type,index,2)", {{d.type(), d.index, QZDEV_EVENT_REMOVED}});
+    if (!DestroyAndWait(c, watch, *d.uhid, name + " pulled")) return false;
+    bool reported =
+        CheckChanges(c, name + ": removal reported as (type,index,2)", {{d.type(), d.index, QZDEV_EVENT_REMOVED}});
     int result;
     const DeviceInfo gone = InfoOf(d, d.index, result);
     c.check(result == QZDEV_OK && gone.devicePath == d.expectedPath(), name + ": a removed unit keeps its slot",
@@ -211,9 +223,9 @@ void PullAndReplug(Checks& c, HidrawNodeWatch& watch, TestDevice& d, const Obser
     }
 
     d.uhid->clearLog();
-    if (!CreateAndWait(c, watch, *d.uhid, name + " plugged back")) return;
-    CheckChanges(c, name + ": arrival on the same port reported as (type,index,1) in its old slot",
-                 {{d.type(), d.index, QZDEV_EVENT_ARRIVED}});
+    if (!CreateAndWait(c, watch, *d.uhid, name + " plugged back")) return false;
+    reported &= CheckChanges(c, name + ": arrival on the same port reported as (type,index,1) in its old slot",
+                             {{d.type(), d.index, QZDEV_EVENT_ARRIVED}});
     const DeviceInfo back = InfoOf(d, d.index, result);
     c.check(result == QZDEV_OK && back.devicePath == d.expectedPath(), name + ": same path after the return",
             "QZDEV_GetDeviceInfo = " + std::to_string(result) + ", path " + back.devicePath);
@@ -240,23 +252,26 @@ void PullAndReplug(Checks& c, HidrawNodeWatch& watch, TestDevice& d, const Obser
                 name + ": the returned panel writes to the new device",
                 "SetLEDs = " + std::to_string(queued) + ", received " + Describe(got));
     }
+    return reported;
 }
 
 // A unit of the same type on another port: a new unit in the next free
-// slot, removed in its turn.
-void PlugElsewhere(Checks& c, HidrawNodeWatch& watch, const TestDevice& d, int newIndex) {
+// slot, removed in its turn. False when the library did not report both
+// changes as expected.
+bool PlugElsewhere(Checks& c, HidrawNodeWatch& watch, const TestDevice& d, int newIndex) {
     UhidDeviceSpec spec = d.uhid->spec();
     spec.phys = spec.phys.substr(0, 56) + "-other";
     UhidDevice other(spec);
     const std::string name = d.label + " on another port";
     std::string error;
     const bool opened = other.begin(error);
-    if (!c.check(opened, name + ": /dev/uhid", error)) return;
+    if (!c.check(opened, name + ": /dev/uhid", error)) return false;
     TakeChanges();
-    if (!CreateAndWait(c, watch, other, name)) return;
-    CheckChanges(c, name + ": a new unit in the next free slot (type " + std::to_string(d.type()) + " index " +
-                        std::to_string(newIndex) + ")",
-                 {{d.type(), newIndex, QZDEV_EVENT_ARRIVED}});
+    if (!CreateAndWait(c, watch, other, name)) return false;
+    bool reported = CheckChanges(c,
+                                 name + ": a new unit in the next free slot (type " + std::to_string(d.type()) +
+                                     " index " + std::to_string(newIndex) + ")",
+                                 {{d.type(), newIndex, QZDEV_EVENT_ARRIVED}});
     int result;
     const DeviceInfo info = InfoOf(d, newIndex, result);
     const std::string expected = ExpectedPath(spec, d.serial);
@@ -265,22 +280,34 @@ void PlugElsewhere(Checks& c, HidrawNodeWatch& watch, const TestDevice& d, int n
     const DeviceInfo old = InfoOf(d, d.index, result);
     c.check(result == QZDEV_OK && old.devicePath == d.expectedPath(), name + ": the first unit keeps its slot",
             std::string("path ") + old.devicePath);
-    if (!DestroyAndWait(c, watch, other, name + " pulled")) return;
-    CheckChanges(c, name + ": its removal reported", {{d.type(), newIndex, QZDEV_EVENT_REMOVED}});
+    if (!DestroyAndWait(c, watch, other, name + " pulled")) return false;
+    reported &= CheckChanges(c, name + ": its removal reported", {{d.type(), newIndex, QZDEV_EVENT_REMOVED}});
+    return reported;
 }
 
 void RemovalAndArrival(Checks& c, HidrawNodeWatch& watch, std::vector<TestDevice>& devices,
                        const std::vector<Observation>& ref) {
     c.check(QZDEV_GetEventDescriptor() >= 0, "the library offers an event descriptor after QZDEV_Init(non-null)",
             "QZDEV_GetEventDescriptor() = -1");
-    for (size_t i = 0; i < devices.size(); ++i) PullAndReplug(c, watch, devices[i], ref[i]);
+    // After the first device whose changes are not reported the others are
+    // not tried: they would fail alike, each after the whole wait.
+    bool reported = true;
+    for (size_t i = 0; i < devices.size() && reported; ++i) {
+        reported = PullAndReplug(c, watch, devices[i], ref[i]);
+        if (!reported && i + 1 < devices.size())
+            c.check(false, "removal and arrival of the devices after " + devices[i].label, "not tried");
+    }
     std::map<int, int> unitsOfType;
     for (const TestDevice& d : devices) ++unitsOfType[d.type()];
     std::map<int, bool> done;
     for (const TestDevice& d : devices) {
+        if (!reported) {
+            c.check(false, "arrival of units on other ports", "not tried");
+            break;
+        }
         if (done[d.type()] || unitsOfType[d.type()] >= d.row->slots) continue;
         done[d.type()] = true;
-        PlugElsewhere(c, watch, d, unitsOfType[d.type()]);
+        reported = PlugElsewhere(c, watch, d, unitsOfType[d.type()]);
     }
     QZDEV_Close();
 }

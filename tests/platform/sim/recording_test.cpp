@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sim/recording_timeline.h"
 #include "platform/wake_event.h"
 
 namespace qzdev::platform::sim {
@@ -99,6 +100,25 @@ TEST(RecordingParser, WellFormedLines) {
              EXPECT_EQ(d.model.versionNumber, 0x0105);
              EXPECT_EQ(d.model.faults.sendFailures, 1);
          }},
+        {"pulled and plugged again, at times of any precision",
+         "R: 1 c0\n# qzdev: unplug 1.5\nE: 2.000000 1 00\n# qzdev: plug 000002.250000\n"
+         "# qzdev: unplug 3\n",
+         [](const RecordedDevice& d) {
+             ASSERT_EQ(d.plugs.size(), 3u);
+             EXPECT_EQ(d.plugs[0].kind, TimedPlug::Kind::Unplug);
+             EXPECT_DOUBLE_EQ(d.plugs[0].seconds, 1.5);
+             EXPECT_EQ(d.plugs[0].line, 2);
+             EXPECT_EQ(d.plugs[1].kind, TimedPlug::Kind::Plug);
+             EXPECT_DOUBLE_EQ(d.plugs[1].seconds, 2.25);
+             EXPECT_DOUBLE_EQ(d.plugs[2].seconds, 3.0);
+             EXPECT_TRUE(d.presentAtStart());
+             EXPECT_EQ(d.reports.size(), 1u);
+         }},
+        {"plugged first: absent at the start", "R: 1 c0\n# qzdev: plug 0.5\n",
+         [](const RecordedDevice& d) {
+             ASSERT_EQ(d.plugs.size(), 1u);
+             EXPECT_FALSE(d.presentAtStart());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +187,14 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
         {"send-fails count not a number", header + "# qzdev: fault send-fails -1\n", 3,
          "send-fails takes"},
         {"fault without name", header + "# qzdev: fault\n", 3, "fault needs a name"},
+        {"unplug without a time", header + "# qzdev: unplug\n", 3, "unplug needs one time"},
+        {"plug time with 7 decimals", header + "# qzdev: plug 1.0000001\n", 3, "plug needs one time"},
+        {"plug time negative", header + "# qzdev: plug -1\n", 3, "plug needs one time"},
+        {"unplug with two times", header + "# qzdev: unplug 1 2\n", 3, "unplug needs one time"},
+        {"pulled twice", header + "# qzdev: unplug 1\n# qzdev: unplug 2\n", 4,
+         "unplug: device 0 is already pulled (line 3)"},
+        {"plug time goes backwards", header + "# qzdev: unplug 2\n# qzdev: plug 1.999\n", 4,
+         "plug time goes backwards"},
         {"empty file", "", 0, "no device"},
         {"only comments", "# nothing recorded\n\n", 0, "no device"},
     };
@@ -273,6 +301,39 @@ TEST(RecordingFile, SeveralDevicesWithExtensions) {
     std::vector<uint8_t> buffer(5);
     ASSERT_EQ(reader->readInput(buffer, wake).status, ReadStatus::Report);
     EXPECT_EQ(buffer, devices[0].reports[0].bytes);
+}
+
+// The steps of the players: by time; equal times by file, then by line, so a
+// pull written before a report of the same time comes first.
+TEST(RecordingTimeline, PlaysByTimeThenFileThenLine) {
+    const auto first = ParseGood(
+        "R: 1 c0\n"
+        "# qzdev: unplug 1\n"       // line 2
+        "E: 1.000000 1 0a\n"        // line 3: the device is pulled by then
+        "# qzdev: plug 2\n");       // line 4
+    const auto second = ParseGood(
+        "R: 1 c0\n"
+        "E: 0.500000 1 0b\n"
+        "E: 1.000000 1 0c\n");
+    std::vector<RecordedDevice> devices = {first.at(0), second.at(0)};
+    const std::vector<PlayStep> steps = PlayOrder(devices, {0, 1});
+    using Kind = PlayStep::Kind;
+    struct Step {
+        Kind kind;
+        size_t device;
+        int byte;  // -1 for a pull or plug
+    };
+    const std::vector<Step> expected = {
+        {Kind::Report, 1, 0x0b}, {Kind::Unplug, 0, -1}, {Kind::Report, 0, 0x0a},
+        {Kind::Report, 1, 0x0c}, {Kind::Plug, 0, -1},
+    };
+    ASSERT_EQ(steps.size(), expected.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].kind, expected[i].kind);
+        EXPECT_EQ(steps[i].device, expected[i].device);
+        EXPECT_EQ(steps[i].bytes ? (*steps[i].bytes)[0] : -1, expected[i].byte);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/error_codes.h"
 #include "platform/sim/sim_paths.h"
 #include "platform/sim/sim_test_models.h"
+#include "platform/wake_event.h"
 
 namespace qzdev::platform::sim {
 namespace {
@@ -340,15 +341,98 @@ TEST(SimBusLifetime, ClosesEveryDescriptorItOpened) {
     EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-TEST(SimBusEvents, DescriptorStaysQuietUntilHotPlugIsSimulated) {
+bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+struct Seen {
+    DeviceEvent::Kind kind;
+    std::string path;
+    bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> Take(SimBus& bus) {
+    std::vector<Seen> seen;
+    for (const DeviceEvent& event : bus.takeEvents()) seen.push_back({event.kind, event.path});
+    return seen;
+}
+
+constexpr auto kArrival = DeviceEvent::Kind::Arrival;
+constexpr auto kRemoval = DeviceEvent::Kind::Removal;
+
+// Plugging and pulling queue events only while they are started; the
+// descriptor is readable exactly while some wait.
+TEST(SimBusEvents, PlugsAndPullsQueueEventsWhileStarted) {
     SimBus bus;
+    const SimDeviceId before = bus.addDevice(NumberedModel());
+    bus.unplug(before);  // before startEvents: never delivered
     ASSERT_TRUE(bus.startEvents());
-    pollfd events{bus.eventDescriptor(), POLLIN, 0};
-    ASSERT_GE(events.fd, 0);
-    bus.removeDevice(bus.addDevice(NumberedModel()));
-    EXPECT_EQ(poll(&events, 1, 0), 0);
-    EXPECT_TRUE(bus.takeEvents().empty());
-    bus.stopEvents();
+    const int fd = bus.eventDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(Readable(fd));
+    EXPECT_THAT(Take(bus), ElementsAre());
+
+    const SimDeviceId id = bus.addDevice(UnnumberedModel());
+    const std::string path = bus.pathOf(id);
+    EXPECT_TRUE(Readable(fd));
+    bus.unplug(id);
+    EXPECT_FALSE(bus.present(id));
+    const SimDeviceId other = bus.addDevice(NumberedModel());
+    EXPECT_FALSE(bus.plug(other));  // present already
+    EXPECT_TRUE(bus.plug(id));
+    EXPECT_FALSE(bus.plug(id));
+    EXPECT_FALSE(bus.plug(999));
+    bus.removeDevice(999);
+    EXPECT_EQ(bus.pathOf(id), path);  // the same port: the same path
+    EXPECT_THAT(Take(bus), ElementsAre(Seen{kArrival, path}, Seen{kRemoval, path},
+                                       Seen{kArrival, bus.pathOf(other)}, Seen{kArrival, path}));
+    EXPECT_FALSE(Readable(fd));
+
+    bus.unplug(id);
+    bus.stopEvents();  // drops what waits, and queues nothing more
+    EXPECT_FALSE(Readable(fd));
+    bus.plug(id);
+    EXPECT_THAT(Take(bus), ElementsAre());
+}
+
+TEST(SimBusEvents, PluggedDeviceGetsItsOldPathUnlessAnotherTookIt) {
+    SimBus bus;
+    const SimDeviceId a = bus.addDevice(NumberedModel());
+    const SimDeviceId b = bus.addDevice(NumberedModel());
+    const std::string pathA = bus.pathOf(a);
+    bus.unplug(a);
+    bus.unplug(b);
+    ASSERT_TRUE(bus.plug(b));
+    EXPECT_NE(bus.pathOf(b), pathA);  // b keeps its own path, though a's is free
+    const SimDeviceId c = bus.addDevice(NumberedModel());
+    EXPECT_EQ(bus.pathOf(c), pathA);  // a new copy takes the lowest free one
+    ASSERT_TRUE(bus.plug(a));
+    EXPECT_EQ(std::set<std::string>({bus.pathOf(a), bus.pathOf(b), bus.pathOf(c)}).size(), 3u);
+    EXPECT_THAT(Enumerate(bus), ElementsAre(bus.pathOf(a), bus.pathOf(b), bus.pathOf(c)));
+}
+
+// A handle left open from before a pull is no reader of the device plugged
+// in again; the handle opened after the plug is.
+TEST(SimBusEvents, OnlyHandlesOpenedSincePlugCountAsReaders) {
+    SimBus bus;
+    const SimDeviceId id = bus.addDevice(NumberedModel());
+    auto old = bus.open(bus.pathOf(id));
+    WakeEvent wake;
+    wake.signal();
+    std::vector<uint8_t> buffer(5);
+    EXPECT_EQ(old->readInput(buffer, wake).status, ReadStatus::Cancelled);
+    EXPECT_TRUE(bus.waitForReader(id, std::chrono::milliseconds(0)));
+    bus.unplug(id);
+    bus.plug(id);
+    EXPECT_FALSE(bus.waitForReader(id, std::chrono::milliseconds(0)));
+    EXPECT_EQ(old->readInput(buffer, wake).status, ReadStatus::Gone);
+    auto fresh = bus.open(bus.pathOf(id));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->readInput(buffer, wake).status, ReadStatus::Cancelled);
+    EXPECT_TRUE(bus.waitForReader(id, std::chrono::milliseconds(0)));
+    ASSERT_TRUE(bus.queueInput(id, Bytes({0x01, 1, 2, 3, 4})));
+    EXPECT_EQ(bus.undeliveredInput(id), 1u);
 }
 
 }  // namespace
