@@ -2,10 +2,16 @@
 // cost should grow linearly in the number of units, with no fixed sleep per
 // unit. Units of different types cost differently (identification opens a
 // device once for each product table row it is compared with, so a type
-// further down the table is dearer), so the baseline is one unit of each
-// type on its own, weighted by the type's slots: what 244 units would cost
-// if each cost what it costs alone. A ratio of 1 is linear; above 1, every
-// unit costs more the more there are.
+// further down the table is dearer), so the baseline is each unit on its own:
+// what the same units would cost if each cost what it costs alone.
+//
+// A unit alone is cheaper than one of many for a reason outside the library:
+// glibc keeps the stacks of ended threads (up to 40 MiB) and the next Init
+// reuses them, while hundreds of units map and unmap most of their 8 MiB
+// stacks anew (an unmap of a process with many threads also interrupts every
+// core it ran on). So linearity is read between sizes that all pay for
+// that: the factor "time / time alone" should be the same for 17 units (one
+// of each type) as for 244.
 //
 // Init finds, identifies, opens and starts every unit; Close stops and joins
 // every unit's threads and destroys them. Close is timed on units that are
@@ -78,15 +84,20 @@ void BM_SimOpen(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(units.bus().open(path));
 }
 
+// Each iteration also runs the untimed half (Close or Init), which for one
+// unit costs more than the timed one: the iteration counts are bounded so
+// that the whole program stays within a couple of minutes.
 void Timed(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
+    b->MinTime(0.2);
     Timed(b);
 }
 void Rows(benchmark::internal::Benchmark* b) {
     for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) b->Arg(static_cast<int64_t>(row));
+    b->Iterations(200);
     Timed(b);
 }
 BENCHMARK(BM_Init)->Apply(Sizes);
@@ -116,19 +127,42 @@ bool HasAll(const BenchmarkResults& results) {
     return results.Has("BM_SimOpen/1") && results.Has("BM_SimOpen/244");
 }
 
+// What n units would cost if each cost what it costs alone: the single-unit
+// times of the types of the first n models, less the time with no unit.
+double CostAlone(const BenchmarkResults& results, const std::string& call, int n, double none) {
+    double total = 0;
+    for (const auto& model : SlotFillingModels(static_cast<size_t>(n))) {
+        for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) {
+            if (qzdev::kProductTable[row].productId != model.productId) continue;
+            std::string name = "BM_" + call;
+            name.append("One/").append(std::to_string(row));
+            total += results.Of(name).realTimeSeconds * 1e6 - none;
+        }
+    }
+    return total;
+}
+
 void PrintFigures(const BenchmarkResults& results, const std::string& call) {
-    auto us = [&](const std::string& name) { return results.Of(name).realTimeSeconds * 1e6; };
-    auto t = [&](int n) { return us("BM_" + call + "/" + std::to_string(n)); };
+    auto t = [&](int n) {
+        std::string name = "BM_" + call;
+        name.append("/").append(std::to_string(n));
+        return results.Of(name).realTimeSeconds * 1e6;
+    };
     const double none = t(0);
-    // 244 single units, each type as often as it has slots.
-    double alone = 0;
-    for (size_t row = 0; row < qzdev::kProductTable.size(); ++row)
-        alone += qzdev::kProductTable[row].slots * (us("BM_" + call + "One/" + std::to_string(row)) - none);
-    std::string curve = "QZDEV_" + call + " in us:";
-    for (int n : kSizes) curve += " " + std::to_string(n) + " units " + Number(t(n)) + ";";
+    // The time of n units against what they cost alone, for every size.
+    auto factor = [&](int n) { return (t(n) - none) / CostAlone(results, call, n, none); };
+    std::string curve = "QZDEV_" + call + ", us (against the units alone):";
+    for (int n : kSizes) {
+        curve.append(" ").append(std::to_string(n)).append(" units ").append(Number(t(n)));
+        if (n > 0) curve.append(" (x").append(Number(factor(n))).append(")");
+        curve.append(";");
+    }
     PrintNote(curve);
-    PrintFigure("QZDEV_" + call + " time per unit, 244 units", (t(244) - none) / 244, alone / 244, "us",
-                "one unit alone, averaged over the slots; both less the time with 0 units; 1 = linear");
+    PrintFigure("QZDEV_" + call + " time per unit, 244 units", (t(244) - none) / 244,
+                CostAlone(results, call, 244, none) / 244, "us",
+                "the same units each alone; both less the time with 0 units");
+    PrintFigure("QZDEV_" + call + " linearity, 244 units against 17", factor(244), factor(17), "x alone",
+                "17 units, one of each type; 1 = linear");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Every driver's decoder on arbitrary reports of every length. Byte 0 of the
 // input picks the decoder (its index in kDecoders, taken modulo the table's
-// size; 0xFF runs them all) and the rest is the report. Each decoder runs on every prefix of
-// the report, 0 bytes included, each an exactly sized heap copy, so that a
-// read one byte too far is reported. Where a decoder has a fixed layout the
+// size; 0xFF runs them all) and the rest is the report. Each decoder runs on
+// every short prefix of the report, 0 bytes included, and on the whole of
+// it, each an exactly sized heap copy, so that a read one byte too far is
+// reported. Where a decoder has a fixed layout the
 // result is also checked against its contract: a short report decodes as
 // if its missing bytes were 0, and bytes past the layout are ignored.
 //
@@ -78,10 +79,11 @@ constexpr Decoder kDecoders[] = {
     {"korvin input", kKorvinLayoutLength, Decoded<DecodeKorvinInput>},
     {"korvin seed", kKorvinLayoutLength,
      [](Report r) {
-         const KorvinInputState before = DecodeKorvinSwitchByte(0x30);
+         const KorvinInputState before = DecodeKorvinSwitchByte(0x10);  // middle position 1
          return BytesOf(SeedKorvinPositions(before, ByteAt(r, 1)));
      }},
-    {"korvin initial line", kKorvinLayoutLength, [](Report r) { return BytesOf(KorvinInitialStateLine(ByteAt(r, 1))); }},
+    {"korvin initial line", kKorvinLayoutLength,
+     [](Report r) { return BytesOf(KorvinInitialStateLine(ByteAt(r, 1))); }},
     {"maros input", kMarosLayoutLength, Decoded<DecodeMarosInput>},
     {"telun input", kTelunLayoutLength, Decoded<DecodeTelunInput>},
     {"raw report line", 0,
@@ -112,8 +114,11 @@ constexpr size_t kDecoderCount = std::size(kDecoders);
 constexpr uint8_t kRunAll = 0xFF;
 static_assert(kDecoderCount < kRunAll);
 
-// Longer prefixes add nothing: no layout is near this long.
-constexpr size_t kLongestPrefix = 64;
+// Each prefix up to twice the longest layout, then the whole report.
+constexpr size_t kLongestPrefix = 16;
+static_assert(std::all_of(std::begin(kDecoders), std::end(kDecoders),
+                          [](const Decoder& d) { return 2 * d.layoutLength <= kLongestPrefix; }),
+              "a layout this long needs longer prefixes");
 
 // The report the decoder's contract says `report` stands for: its first
 // layoutLength bytes, zero-padded to that length.

@@ -1,7 +1,9 @@
-// Arbitrary bytes as a report descriptor. Whatever the parser accepts goes
-// on to the capability reader, as when a unit is opened, so that a parse
-// result the reader cannot take is found too. Rejecting is fine; a crash,
-// a sanitizer report or a broken invariant is not.
+// Arbitrary bytes as a report descriptor. Whatever the parser accepts is
+// checked for consistency (counts match the lists, every capability lies
+// inside its report and its collection) and goes on to the capability
+// reader, as when a unit is opened, so that a parse result the reader cannot
+// take is found too. Rejecting is fine; a crash, a sanitizer report or a
+// broken invariant is not.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,6 +16,40 @@
 namespace {
 
 using qzdev::fuzz::ContractBroken;
+
+// Bits from the start of the report's data (after the report ID byte) to the
+// end of the capability's fields.
+uint64_t EndBit(const qzdev::HidCapability& cap) {
+    return (uint64_t{cap.bytePosition} - 1) * 8 + cap.bitPosition +
+           uint64_t{cap.reportCount} * cap.bitSize;
+}
+
+void CheckCapability(const qzdev::HidCapability& cap, uint16_t reportByteLength,
+                     uint16_t dataIndices, uint16_t linkNodes) {
+    if (cap.bytePosition < 1 || cap.bitPosition > 7) ContractBroken();
+    if (EndBit(cap) > (uint64_t{reportByteLength} - 1) * 8) ContractBroken();
+    if (cap.dataIndexMin > cap.dataIndexMax || cap.dataIndexMax >= dataIndices) ContractBroken();
+    if (cap.usageMin > cap.usageMax || (!cap.isRange && cap.usageMin != cap.usageMax)) ContractBroken();
+    if (cap.linkCollection >= linkNodes) ContractBroken();
+}
+
+void CheckCollection(const qzdev::HidCollectionCaps& collection) {
+    const qzdev::HidCaps& caps = collection.caps;
+    const uint16_t dataIndices[] = {caps.numberInputDataIndices, caps.numberOutputDataIndices,
+                                    caps.numberFeatureDataIndices};
+    for (int k = 0; k < qzdev::kReportKindCount; ++k) {
+        const auto kind = static_cast<qzdev::ReportKind>(k);
+        const qzdev::HidCapabilityLists& lists = collection.of(kind);
+        if (lists.button.size() != caps.numberButtonCaps(kind)) ContractBroken();
+        if (lists.value.size() != caps.numberValueCaps(kind)) ContractBroken();
+        for (const auto* list : {&lists.button, &lists.value}) {
+            for (const qzdev::HidCapability& cap : *list) {
+                CheckCapability(cap, caps.reportByteLength(kind), dataIndices[k],
+                                caps.numberLinkCollectionNodes);
+            }
+        }
+    }
+}
 
 void CheckTables(const qzdev::HidDeviceInfo& hid) {
     for (const qzdev::HidReportKindTables& tables : hid.kinds) {
@@ -35,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (size > qzdev::kMaxDescriptorSize) ContractBroken();
+    for (const qzdev::HidCollectionCaps& collection : parsed.collections) CheckCollection(collection);
     if (parsed.collections.empty()) return 0;
 
     // What OpenHidDeviceInfo does with a parsed descriptor.

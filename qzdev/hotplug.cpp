@@ -1,5 +1,7 @@
 #include "hotplug.h"
 
+#include <exception>
+
 #include "discovery.h"
 #include "input_dispatch.h"
 #include "io/unit.h"
@@ -80,13 +82,21 @@ void StopDeviceEvents() {
 bool DeviceEventsStarted() { return g_started; }
 
 void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event) {
+    // Cut to what a unit's path holds, a longer path could name another
+    // unit: such an event is dropped whole.
     if (event.path.size() > kMaxDevicePathLength) {
         DebugLog("ignoring a device event with a path of %zu characters", event.path.size());
         return;
     }
-    const std::string path = UpperCased(event.path);
-    if (event.kind == platform::DeviceEvent::Kind::Removal) HandleRemoval(registry, path);
-    else HandleArrival(registry, path);
+    try {
+        const std::string path = UpperCased(event.path);
+        if (event.kind == platform::DeviceEvent::Kind::Removal) HandleRemoval(registry, path);
+        else HandleArrival(registry, path);
+    } catch (const std::exception& error) {
+        // A unit that cannot be allocated (or whose threads cannot be had)
+        // is not reported; no exception may reach the client's loop.
+        DebugLog("a device event for %s failed: %s", event.path.c_str(), error.what());
+    }
 }
 
 }  // namespace qzdev

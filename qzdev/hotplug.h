@@ -13,7 +13,13 @@ void StopDeviceEvents();
 bool DeviceEventsStarted();
 
 // Applies one event to the registry and reports it through the
-// device-change callback. Controlling thread.
+// device-change callback. A removal stops the unit that owns the path and
+// marks it not connected; it keeps its slot (event 2). An arrival restarts
+// the unit that owns the path, with no new identification (event 1), or
+// identifies the device and places a new unit in the lowest empty slot of
+// its type (event 1); a full table destroys the new unit unreported.
+// Paths nobody owns, devices that are no units and paths longer than a
+// unit's path holds are ignored. Controlling thread.
 void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event);
 
 }  // namespace qzdev

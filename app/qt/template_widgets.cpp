@@ -1,12 +1,15 @@
 #include "template_widgets.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+
+#include <algorithm>
 
 #include "control_ids.h"
 #include "resources.h"
@@ -49,8 +52,16 @@ QSlider* MakeSlider(const ControlTemplate& control, QWidget* parent) {
 QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
     const QString caption = QString::fromUtf8(control.caption);
     switch (control.kind) {
-    case ControlKind::GroupBox:
-        return new QGroupBox(caption, parent);
+    case ControlKind::GroupBox: {
+        auto* group = new QGroupBox(caption, parent);
+        // The frame's top line runs through the middle of the title, and the
+        // title sits at the top of the group's rectangle.
+        group->setStyleSheet(QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: 6px; padding: 0px 2px; }"));
+        return group;
+    }
     case ControlKind::PushButton:
         return new QPushButton(caption, parent);
     case ControlKind::DefaultPushButton: {
@@ -59,9 +70,14 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
         return button;
     }
     case ControlKind::CheckBox:
-        return new QCheckBox(caption, parent);
-    case ControlKind::RadioButton:
-        return new QRadioButton(caption, parent);
+    case ControlKind::RadioButton: {
+        QAbstractButton* button = control.kind == ControlKind::CheckBox
+                                      ? static_cast<QAbstractButton*>(new QCheckBox(caption, parent))
+                                      : new QRadioButton(caption, parent);
+        // The gap between the box and its caption of the template's toolkit.
+        button->setStyleSheet(QStringLiteral("spacing: 3px;"));
+        return button;
+    }
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(caption, parent);
         edit->setFrame(true);
@@ -101,9 +117,18 @@ QSize ClientSizeOf(const DialogTemplate& dialog) {
 }
 
 QFont TemplateFont() {
+    // MS Sans Serif 8 pt: 13 pixels high, its letters 6 pixels wide on
+    // average, which is what the dialog units are made of. The stand-in gets
+    // the same height and is narrowed until its letters are no wider, so
+    // every caption fits the place the template gives it.
+    constexpr double kTemplateLetterWidth = 5.7;
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double width = QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
+    if (width > kTemplateLetterWidth)
+        font.setStretch(std::clamp(static_cast<int>(100 * kTemplateLetterWidth / width), 50, 100));
     return font;
 }
 

@@ -20,7 +20,7 @@ QRect PixelRectOf(const DialogUnits& place);
 QSize ClientSizeOf(const DialogTemplate& dialog);
 
 // The font that stands in for the template's 8-point MS Sans Serif: a sans
-// serif face at the same pixel height (11 pixels at 96 dpi).
+// serif face of the same height, no wider than it.
 QFont TemplateFont();
 
 struct TemplateWidgets {

@@ -13,6 +13,8 @@
 
 #include "seven_segment_display.h"
 
+using qzdev::platform::sim::SimDeviceId;
+
 namespace zephalchk {
 
 // The panel's 32 LEDs, bit 0 on the left, in four groups of eight.
@@ -81,7 +83,7 @@ VirtualPanelWindow::VirtualPanelWindow(SimulatedPanels& panels, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     views_.reserve(panels.panels().size());
     for (const SimulatedPanels::Panel& panel : panels.panels()) {
-        views_.push_back(PanelView{panel, {}, nullptr, nullptr, {}, 0});
+        views_.push_back(PanelView{panel, {}, nullptr, nullptr, {}, nullptr, 0});
         layout->addWidget(MakePanel(views_.size() - 1));
     }
     if (views_.empty()) layout->addWidget(new QLabel(tr("No autopilot panel is simulated."), this));
@@ -124,6 +126,17 @@ QWidget* VirtualPanelWindow::MakePanel(size_t index) {
     ledLine->addStretch();
     view.brightness = new QLabel(tr("Brightness -"), box);
     ledLine->addWidget(view.brightness);
+    auto* plugged = new QPushButton(tr("Plugged in"), box);
+    plugged->setCheckable(true);
+    plugged->setChecked(true);
+    plugged->setToolTip(tr("Pull the panel out or plug it in again"));
+    connect(plugged, &QPushButton::toggled, this, [this, index](bool in) {
+        const SimDeviceId id = views_[index].panel.id;
+        if (in) panels_.Plug(id);
+        else panels_.Unplug(id);
+    });
+    view.plugged = plugged;
+    ledLine->addWidget(plugged);
     grid->addLayout(ledLine, 3, 0, 1, 6);
 
     auto* switches = new QGridLayout;

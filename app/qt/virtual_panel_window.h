@@ -36,6 +36,7 @@ private:
         LedRow* leds = nullptr;
         QLabel* brightness = nullptr;
         std::vector<QAbstractButton*> switches;
+        QAbstractButton* plugged = nullptr;
         uint32_t switchWord = 0;
     };
 

@@ -60,6 +60,23 @@ bool SimulatedPanels::SendInput(SimDeviceId id, const ZephalInputState& input) {
     return bus_->queueInput(id, MakePanelInputReport(input));
 }
 
+void SimulatedPanels::Unplug(SimDeviceId id) {
+    bus_->unplug(id);
+    std::function<void()> changed;
+    {
+        // Without power the displays and LEDs are dark; the panel shows its
+        // own brightness again when it comes back.
+        std::lock_guard lock(mutex_);
+        const auto found = outputs_.find(id);
+        if (found == outputs_.end()) return;
+        found->second = {};
+        changed = changed_;
+    }
+    if (changed && !notified_.exchange(true, std::memory_order_acq_rel)) changed();
+}
+
+bool SimulatedPanels::Plug(SimDeviceId id) { return bus_->plug(id); }
+
 void SimulatedPanels::Received(SimDeviceId id, const std::vector<uint8_t>& bytes) {
     std::function<void()> changed;
     {

@@ -50,6 +50,11 @@ public:
     // The panel sends an input report. False when it is not present.
     bool SendInput(qzdev::platform::sim::SimDeviceId id, const ZephalInputState& input);
 
+    // Pulls the panel out (it goes dark) or plugs it in again on its port.
+    void Unplug(qzdev::platform::sim::SimDeviceId id);
+    bool Plug(qzdev::platform::sim::SimDeviceId id);
+    bool Present(qzdev::platform::sim::SimDeviceId id) const { return bus_->present(id); }
+
 private:
     SimulatedPanels() = default;
     void Received(qzdev::platform::sim::SimDeviceId id, const std::vector<uint8_t>& bytes);

@@ -112,6 +112,7 @@ TEST_F(DisplayKnobTest, UpdateAllDisplaysSendsTheTypedTextsToTheSelectedUnit) {
     StartTwoPanels();
     dialog_->OnUpdateAllDisplays();  // nothing typed: six empty texts
     Fence(first_, 0);
+    Fence(second_, 1);
     ExpectEveryDigit(Shows(first_), 0x00, "empty texts");
     ExpectEveryDigit(Shows(second_), 0x40, "the second panel");
 
@@ -167,9 +168,10 @@ TEST_F(DisplayKnobTest, TenTimesFlagFollowsTheBoxOnlyWhenClicked) {
 TEST_F(DisplayKnobTest, InputOfOtherDeviceTypesIsIgnored) {
     StartTwoPanels();
     const ZephalInputState record = Steps(+3, 0, 0, 0, 0, 0, 0x1);
+    const uint64_t before = dialog_->InputsHandled();
     EXPECT_EQ(OnPanelInput(5, 0, &record), 0);
     EXPECT_EQ(OnPanelInput(12, 0, nullptr), 0);
-    EXPECT_EQ(dialog_->InputsHandled(), 0u);
+    EXPECT_EQ(dialog_->InputsHandled(), before);
     EXPECT_EQ(OnPanelInput(12, 0, &record), 1);
     view_.RunPosted();
     EXPECT_EQ(view_.position(kIdSliderCrsL), 11);
@@ -179,22 +181,31 @@ TEST_F(DisplayKnobTest, InputOfOtherDeviceTypesIsIgnored) {
 // shows the state of the last report.
 TEST_F(DisplayKnobTest, FloodOfInputLeavesOneApplyWaitingWithTheLatestState) {
     StartTwoPanels();
+    const uint64_t before = dialog_->InputsHandled();
     constexpr int kReports = 300;
     for (int n = 0; n < kReports; ++n) {
-        const SimDeviceId panel = n % 2 ? second_ : first_;
-        SendOnly(panel, Steps(n % 2 ? -1 : +1, 0, 0, 0, 0, 0, static_cast<uint32_t>(n) & 0xFFFFFF));
-        if (n % 40 == 39) ASSERT_TRUE(library_.WaitForInputs(static_cast<uint64_t>(n + 1)));
+        // Each panel turns COURSE left up and down in turn, the first starting
+        // up and the second down: whatever order the two panels' reports
+        // are handled in, the slider stays within 7 to 9 and ends at 8.
+        const bool first = n % 2 == 0;
+        const bool up = ((n / 2) % 2 == 0) == first;
+        SendOnly(first ? first_ : second_, Steps(up ? +1 : -1, 0, 0, 0, 0, 0, static_cast<uint32_t>(n)));
+        // Never more waiting at a panel than its handle holds.
+        if (n % 40 == 39) {
+            ASSERT_TRUE(library_.WaitForInputs(static_cast<uint64_t>(n + 1)));
+        }
     }
     ASSERT_TRUE(library_.WaitForInputs(kReports));
-    EXPECT_EQ(dialog_->InputsHandled(), static_cast<uint64_t>(kReports));
+    SendOnly(second_, Switches(0x12B));
+    ASSERT_TRUE(library_.WaitForInputs(kReports + 1));
+    EXPECT_EQ(dialog_->InputsHandled() - before, static_cast<uint64_t>(kReports + 1));
     EXPECT_EQ(view_.Pending(), 1u);
     view_.RunPosted();
-    // The last report was 299 = 0x12B, from the second panel.
     for (int lamp = 0; lamp < kLampCount; ++lamp) {
         const LampSet expected = (0x12Bu >> lamp) & 1u ? LampSet::Lit : LampSet::Dark;
         EXPECT_EQ(view_.lamps[static_cast<size_t>(lamp)], std::make_pair(expected, lamp)) << lamp;
     }
-    EXPECT_EQ(view_.position(kIdSliderCrsL), 8);  // +1 and -1 in turn
+    EXPECT_EQ(view_.position(kIdSliderCrsL), 8);
 }
 
 // The digit-select state machine alone: the wrap sets the far end and does

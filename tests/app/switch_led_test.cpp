@@ -53,11 +53,12 @@ TEST_F(SwitchLedTest, LampsShowTheLow24BitsAndTrackingCopiesAll32ToTheFirstPanel
 
 TEST_F(SwitchLedTest, AllOnEndsTrackingAndTrackSwitchesCopiesTheWordAtOnce) {
     StartTwoPanels();
+    const size_t start[2] = {Fence(first_, 0), Fence(second_, 1)};
     dialog_->OnAllOn();
     Fence(first_, 0);
     Fence(second_, 1);
-    EXPECT_EQ(Shows(first_).leds, 0xFFFFFFFFu);
-    EXPECT_EQ(Shows(second_).leds, 0xFFFFFFFFu);
+    EXPECT_EQ(LedMasksSince(first_, start[0]), std::vector<uint32_t>{0xFFFFFFFF});
+    EXPECT_EQ(LedMasksSince(second_, start[1]), std::vector<uint32_t>{0xFFFFFFFF});
 
     // Lamps still follow; the LEDs do not.
     const size_t from = Fence(first_, 0);
@@ -66,9 +67,10 @@ TEST_F(SwitchLedTest, AllOnEndsTrackingAndTrackSwitchesCopiesTheWordAtOnce) {
     Fence(first_, 0);
     EXPECT_EQ(LedMasksSince(first_, from), std::vector<uint32_t>{});
 
+    const size_t off = Fence(second_, 1);
     dialog_->OnAllOff();
     Fence(second_, 1);
-    EXPECT_EQ(Shows(second_).leds, 0u);
+    EXPECT_EQ(LedMasksSince(second_, off), std::vector<uint32_t>{0});
 
     // Track Switches sends unit 0's switch word at once, without new input.
     const size_t again = Fence(first_, 0);

@@ -5,6 +5,21 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/recording_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/unit_change_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display_knob_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
+endif()
+
+if(TARGET zephalchk_view)
+  find_package(Qt6 COMPONENTS Test REQUIRED)
+  qzdev_add_test(app_qt_test
+    ${CMAKE_CURRENT_LIST_DIR}/recording_view.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_dialog_test.cpp
+    ${QZDEV_TEST_SUPPORT})
+  target_link_libraries(app_qt_test PRIVATE zephalchk_view Qt6::Test)
+  # The test starts Qt on its offscreen platform itself: no display is needed.
 endif()

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -275,6 +276,43 @@ TEST_F(HotplugTest, EventsLiveFromInitToClose) {
     EXPECT_EQ(HandleEvents(), 0);
     EXPECT_THAT(Changes(), IsEmpty());
     EXPECT_TRUE(PanelUnit(0)->connected());
+}
+
+// A bus that counts the rescans that read threads ask for.
+class RescanCountingBus final : public platform::sim::SimBus {
+public:
+    void requestRescan() override {
+        std::lock_guard lock(mutex_);
+        ++requests_;
+        changed_.notify_all();
+    }
+    // Waits (generously, so a fault fails rather than hangs) for `count` requests.
+    bool WaitForRequests(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return requests_ >= count; });
+    }
+    int requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;
+};
+
+// The removal is found even if no device event told of it.
+TEST_F(HotplugTest, ReadThreadThatFindsItsDeviceGoneAsksForARescan) {
+    auto counting = std::make_shared<RescanCountingBus>();
+    bus_ = counting;
+    platform::UseBus(bus_);
+    const SimDeviceId panel = bus().addDevice(Panel(1));
+    Init();
+    ASSERT_TRUE(bus().waitForReader(panel, std::chrono::seconds(10)));
+    EXPECT_EQ(counting->requests(), 0);
+    bus().unplug(panel);
+    EXPECT_TRUE(counting->WaitForRequests(1));
 }
 
 // Input that keeps flowing while units come and go: every record carries

@@ -82,6 +82,15 @@ fetch_kernel() {
     rm -rf "$dir" "$download"
     mkdir -p "$dir" "$download"
     if ! (cd "$download" && apt-get download "$pkg") >"$cache/download.log" 2>&1; then
+        # Package lists older than the archive name a kernel it no longer
+        # holds: as root, bring them up to date once and ask again.
+        if [ "$(id -u)" -eq 0 ] && [ -z "${refreshed:-}" ]; then
+            refreshed=1
+            note "apt-get download $pkg failed; updating the package lists"
+            apt-get update -q >>"$cache/download.log" 2>&1 || true
+            fetch_kernel
+            return
+        fi
         cat "$cache/download.log"
         fail "apt-get download $pkg failed (is the Debian archive reachable, and the package lists current? 'apt-get update')"
     fi

@@ -6,9 +6,9 @@
 // writes through byte for byte, and follow their removal and return.
 //
 // What the library observes is compared with a reference run of the same
-// session on the simulated bus (the drivers are the same code there), and
-// the autopilot panel's LED and brightness reports are also checked byte by
-// byte. Prints one PASS/FAIL line per check and "vm_kernel_hid: N passed,
+// session on the simulated bus (the drivers are the same code there); the
+// autopilot panel's switch word and its LED and brightness reports are also
+// checked against bytes of the test's own. Prints one PASS/FAIL line per check and "vm_kernel_hid: N passed,
 // N failed" at the end; exits 0 only when nothing failed.
 //
 //   qzdev_vm_hid_test [MODEL_DIR]     (default /models)
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,10 +49,10 @@ milliseconds Left(Clock::time_point deadline) {
 }
 
 int g_instance;  // its address is the instance handle that enables device events
-const auto g_start = std::chrono::steady_clock::now();
+const auto g_start = Clock::now();
 
 std::string Elapsed() {
-    const auto ms = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - g_start).count();
+    const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - g_start).count();
     return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
@@ -178,6 +177,20 @@ void DiscoveryAndReports(Checks& c, std::vector<TestDevice>& devices, const std:
                 Name(d) + ": " + std::to_string(played) + " input reports decoded into " +
                     std::to_string(ref[i].records.size()) + " records as on the simulated bus",
                 "got " + Describe(got) + ", expected " + Describe(ref[i].records));
+    }
+
+    // A report of the test's own: the switch word is bytes 4 to 7, most
+    // significant first, behind the report ID, whatever the recordings hold.
+    const std::vector<uint8_t> switchReport{0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x01};
+    for (TestDevice& d : devices) {
+        if (d.type() != QZDEV_ZEPHAL_TYPE) continue;
+        const size_t before = RecordsOf(d.type(), d.index).size();
+        std::string error;
+        if (!d.uhid->sendInput(switchReport, error)) c.check(false, Name(d) + ": UHID_INPUT2", error);
+        WaitForRecords(d.type(), d.index, before + 1, kLibraryWait);
+        const std::string inputs = ReadZephalInputs(d.index);
+        c.check(inputs == "crsL=0 spd=0 hdg=0 alt=0 vs=0 crsR=0 switches=0x80000001",
+                Name(d) + ": input report " + Hex(switchReport) + " reads as switch word 0x80000001", "got " + inputs);
     }
 
     for (TestDevice& d : devices)

@@ -1,9 +1,12 @@
 #include "simulation.h"
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 #include "platform/hid_bus.h"
 #include "platform/sim/recording_timeline.h"
+#include "unit_listing.h"
 
 namespace qzdev::tool {
 
@@ -44,36 +47,56 @@ constexpr auto kPatience = std::chrono::seconds(10);
 
 using platform::sim::PlayStep;
 
+// Whether a unit reading input owns the device's path now. Any thread.
+bool ReadByAUnit(const Simulation& simulation, platform::sim::SimDeviceId id) {
+    const std::optional<UnitSummary> unit = FindUnitSummary(simulation.bus->pathOf(id));
+    return unit && unit->readsInput && unit->connected;
+}
+
+// Waits until the unit that reads the device, if any, has decoded every
+// report the device sent (or the patience runs out, or playing is
+// stopped). Runs on the playing thread.
+void WaitUntilDecoded(const Simulation& simulation, platform::sim::SimDeviceId id, const PlayStop& stop) {
+    platform::sim::SimBus& bus = *simulation.bus;
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < giveUp && !stop.requested()) {
+        const std::optional<UnitSummary> unit = FindUnitSummary(bus.pathOf(id));
+        if (!unit || !unit->readsInput || !bus.present(id)) return;
+        if (bus.undeliveredInput(id) == 0 && unit->reportsParsed >= bus.inputRead(id)) return;
+        // Read, not yet decoded: a moment on the read thread.
+        if (!bus.waitForUndeliveredBelow(id, 1, std::chrono::milliseconds(10)) || bus.undeliveredInput(id) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // What the player remembers of each device across a pull and a plug.
 struct DeviceTurn {
-    bool readBeforePull = false;   // a unit was reading the device when it was pulled
-    bool awaitingReader = false;   // plugged again: its next report waits for the unit
+    bool readBeforePull = false;  // a unit was reading the device when it was pulled
+    bool plugged = false;         // plugged in since its last report
 };
 
 // Runs on the playing thread.
-void PlayStepOnBus(const Simulation& simulation, const PlayStep& step, DeviceTurn& turn) {
+void PlayStepOnBus(const Simulation& simulation, const PlayStep& step, DeviceTurn& turn, const PlayStop& stop) {
     platform::sim::SimBus& bus = *simulation.bus;
     const auto id = simulation.devices[step.device];
     switch (step.kind) {
     case PlayStep::Kind::Report:
-        // Right after a plug the library has yet to restart the unit; a
-        // report sent before then would be lost, as nobody reads the device.
-        if (turn.awaitingReader) {
-            bus.waitForReader(id, kPatience);
-            turn.awaitingReader = false;
-        }
+        // Right after a plug the library may not have restarted (or made)
+        // the unit yet; a report sent before it reads would be lost.
+        if (turn.plugged && (turn.readBeforePull || ReadByAUnit(simulation, id))) bus.waitForReader(id, kPatience);
+        turn.plugged = false;
         bus.waitForUndeliveredBelow(id, kBacklog, kPatience);
         bus.queueInput(id, *step.bytes);
         break;
     case PlayStep::Kind::Unplug:
-        // Reports played before the pull reach the unit before it goes.
+        // What was played before the pull reaches the callback first.
         turn.readBeforePull = bus.waitForReader(id, std::chrono::milliseconds(0));
-        bus.waitForUndeliveredBelow(id, 1, kPatience);
+        WaitUntilDecoded(simulation, id, stop);
         bus.unplug(id);
         break;
     case PlayStep::Kind::Plug:
         bus.plug(id);
-        turn.awaitingReader = turn.readBeforePull;
+        turn.plugged = true;
         break;
     }
 }
@@ -109,9 +132,12 @@ bool PlayRecordedReports(const Simulation& simulation, Pace pace, PlayStop& stop
             stop.waitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(step.seconds))))
             return false;
-        PlayStepOnBus(simulation, step, turns[step.device]);
+        PlayStepOnBus(simulation, step, turns[step.device], stop);
     }
     between();  // the events of the last pull or plug
+    // Units that came while playing are no less waited for than those
+    // found at the start.
+    for (const auto id : simulation.devices) WaitUntilDecoded(simulation, id, stop);
     return true;
 }
 

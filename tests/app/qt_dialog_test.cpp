@@ -1,0 +1,251 @@
+// The Qt dialog itself on Qt's offscreen platform, on the simulated bus: its
+// controls as the template places them, a pattern button and "Update All
+// Displays" reaching a panel, panel input reaching the lamps through the GUI
+// thread, the About item, and the message box of a failed library start.
+//
+// With ZEPHALCHK_SCREENSHOTS set to a directory, the dialog, the About
+// dialog and the virtual panel window are saved there as PNG files.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <functional>
+
+#include "app/dialog_fixture.h"
+#include "control_ids.h"
+#include "dialog_template.h"
+#include "main_window.h"
+#include "resources.h"
+#include "simulated_panels.h"
+#include "template_widgets.h"
+#include "virtual_panel_window.h"
+
+// Fontconfig keeps its caches until the process ends, as Qt never finalises
+// it: not a leak of this program's. (Read by LeakSanitizer in sanitizer builds.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace zephalchk::test {
+namespace {
+
+// The instance handle: non-null turns on the library's device events.
+char g_instance;
+
+QApplication& Application() {
+    static int argc = 1;
+    static char name[] = "app_qt_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *application;
+}
+
+void SaveScreenshot(QWidget& widget, const char* name) {
+    const QByteArray directory = qgetenv("ZEPHALCHK_SCREENSHOTS");
+    if (directory.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(directory));
+    widget.grab().save(QDir(QString::fromLocal8Bit(directory)).filePath(QString::fromLatin1(name)));
+}
+
+// Runs `steps` inside the dialog's modal run, then ends the run.
+int RunDialog(MainWindow& window, const std::function<void()>& steps) {
+    QTimer::singleShot(0, &window, [&] {
+        steps();
+        window.done(0);
+    });
+    return window.RunModal();
+}
+
+// Processes the GUI thread's events until `done` holds (or a generous while).
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 1000 && !done(); ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class QtDialogTest : public DialogTest {
+protected:
+    static void SetUpTestSuite() { Application(); }
+};
+
+TEST_F(QtDialogTest, ControlsSitWhereTheTemplatePutsThem) {
+    MainWindow window(library_, nullptr);
+    const DialogTemplate& dialog = MainDialogTemplate();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tarvex QZ-ZEPHAL -- Panel Check"));
+    EXPECT_EQ(window.size(), QSize(560, 502));
+    QRect switches;
+    for (QGroupBox* group : window.findChildren<QGroupBox*>())
+        if (group->title() == QStringLiteral("Switches")) switches = group->geometry();
+    for (const ControlTemplate& control : dialog.controls) {
+        const QString name = control.id == kNoId ? QString() : QStringLiteral("control%1").arg(control.id);
+        QWidget* widget = control.id == kNoId ? nullptr : window.findChild<QWidget*>(name);
+        if (control.id != kNoId) {
+            ASSERT_NE(widget, nullptr) << name.toStdString();
+            EXPECT_EQ(widget->property("controlId").toInt(), control.id);
+            EXPECT_EQ(widget->geometry(), PixelRectOf(control.place)) << name.toStdString();
+        }
+    }
+    // Two examples in pixels: the first button and the brightness label.
+    EXPECT_EQ(window.control(kIdPattern123)->geometry(), QRect(44, 46, 114, 22));
+    EXPECT_EQ(window.control(kIdBrightnessLabel)->geometry(), QRect(185, 450, 22, 13));
+    EXPECT_EQ(qobject_cast<QPushButton*>(window.control(kIdExit))->isDefault(), true);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(window.control(kIdPattern123))->text(),
+              QStringLiteral("\"123 ...\" Pattern"));
+    EXPECT_EQ(qobject_cast<QSlider*>(window.control(kIdSliderVS))->orientation(), Qt::Vertical);
+
+    // The tab order is the template's.
+    QWidget* next = window.control(kIdPattern123);
+    for (const int id : {kIdPatternDashes, kIdUpdateAllDisplays, kIdTenTimes, kIdEditCrsL}) {
+        next = next->nextInFocusChain();
+        EXPECT_EQ(next, window.control(id)) << id;
+    }
+
+    // The lamps, made when the dialog initialises, fall inside the group.
+    RunDialog(window, [&] {
+        ASSERT_EQ(switches, QRect(6, 288, 543, 115));
+        for (int lamp = 0; lamp < kLampCount; ++lamp) {
+            const QRect rect = window.lamp(lamp)->geometry();
+            EXPECT_EQ(rect.size(), QSize(16, 16));
+            EXPECT_TRUE(switches.contains(rect)) << lamp;
+        }
+        EXPECT_EQ(window.lamp(12)->geometry().topLeft(), QPoint(120, 345));
+    });
+}
+
+TEST_F(QtDialogTest, PatternButtonAndUpdateReachThePanelAndInputReachesTheLamps) {
+    const SimDeviceId panel = AddPanel("zephal-v2.rec");
+    MainWindow window(library_, &g_instance);
+    RunDialog(window, [&] {
+        EXPECT_EQ(qobject_cast<QLabel*>(window.control(kIdStatus))->text(), QStringLiteral("Unit 1 FW: v2.00\n"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdPattern123)), Qt::LeftButton);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(window.control(kIdEditSpd))->text(), QStringLiteral("12345"));
+        QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdUpdateAllDisplays)), Qt::LeftButton);
+        Fence(panel, 0);
+        EXPECT_EQ(Shows(panel).displays[0], (std::array<uint8_t, 5>{0x06, 0x5B, 0x4F, 0, 0}));
+        EXPECT_EQ(Shows(panel).displays[4], (std::array<uint8_t, 5>{0x06, 0x5B, 0x4F, 0x66, 0x6D}));
+
+        // The read thread posts; the GUI thread shows the lamp and the slider.
+        SendOnly(panel, Steps(0, 0, -3, 0, 0, 0, 0x800001));
+        ASSERT_TRUE(library_.WaitForInputs(1));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return window.lampImage(0) == std::make_pair(LampSet::Lit, 0); }));
+        EXPECT_EQ(window.lampImage(23), std::make_pair(LampSet::Lit, 23));
+        EXPECT_EQ(window.lampImage(1), std::make_pair(LampSet::Dark, 1));
+        EXPECT_EQ(qobject_cast<QSlider*>(window.control(kIdSliderHdg))->value(), 5);
+        const QImage lit = LoadLampStrip(LampSet::Lit)[0].toImage();
+        EXPECT_EQ(window.lamp(0)->pixmap().toImage(), lit);
+        SaveScreenshot(window, "main-dialog.png");
+    });
+}
+
+TEST_F(QtDialogTest, PanelsPluggedInAndPulledReachTheDialogThroughItsEventLoop) {
+    MainWindow window(library_, &g_instance);
+    RunDialog(window, [&] {
+        const SimDeviceId panel = AddPanel("zephal-v1.rec");
+        auto* status = qobject_cast<QLabel*>(window.control(kIdStatus));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return status->text() == QStringLiteral("Unit 1 FW v1.16\n"); }));
+        EXPECT_TRUE(window.control(kIdSliderCrsL)->isEnabled());
+        bus().unplug(panel);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return status->text() == QStringLiteral("Disconnected"); }));
+        EXPECT_FALSE(window.control(kIdSliderCrsL)->isEnabled());
+    });
+}
+
+TEST_F(QtDialogTest, AboutItemOfTheCommandMenuOpensTheAboutDialog) {
+    MainWindow window(library_, nullptr);
+    RunDialog(window, [&] {
+        QAction* about = nullptr;
+        for (QAction* action : window.commandMenu().actions())
+            if (action->text() == QStringLiteral("&About ZephalChk ...")) about = action;
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(window.commandMenu().actions().at(1)->isSeparator());
+        QString caption;
+        QTimer::singleShot(0, &window, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            caption = modal->windowTitle();
+            EXPECT_EQ(modal->size(), QSize(438, 202));
+            SaveScreenshot(*modal, "about-dialog.png");
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        about->trigger();
+        EXPECT_EQ(caption, QStringLiteral("About ZephalChk"));
+    });
+}
+
+TEST_F(QtDialogTest, FailedLibraryStartShowsTheMessageAndEndsTheRun) {
+    library_.initResult = 1;
+    MainWindow window(library_, nullptr);
+    QString text;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("ZephalChk"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    bool dialogShown = false;
+    QTimer::singleShot(0, &window, [&] { dialogShown = window.isVisible(); });
+    EXPECT_EQ(window.RunModal(), -1);
+    EXPECT_EQ(text, QStringLiteral("QZDEV_Init() returned error!! QZDEV API not initialized."));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(library_.inputRegistrations, 0);
+}
+
+TEST_F(QtDialogTest, VirtualPanelShowsWhatThePanelWasSentAndSendsItsSwitches) {
+    std::string error;
+    auto panels = SimulatedPanels::Load({std::string(QZDEV_MODEL_DIR) + "/zephal-v2.rec",
+                                         std::string(QZDEV_MODEL_DIR) + "/zephal-v1.rec"},
+                                        error);
+    ASSERT_TRUE(panels) << error;
+    panels->Use();
+    ASSERT_EQ(panels->panels().size(), 2u);
+    VirtualPanelWindow virtualPanels(*panels);
+    virtualPanels.show();
+    MainWindow window(library_, &g_instance);
+    RunDialog(window, [&] {
+        // A switch of the virtual panel lights lamp 5 and the panel's LED 5.
+        auto buttons = virtualPanels.findChildren<QPushButton*>();
+        QPushButton* six = nullptr;
+        for (QPushButton* button : buttons)
+            if (button->text() == QStringLiteral("6") && !six) six = button;
+        ASSERT_NE(six, nullptr);
+        six->click();
+        ASSERT_TRUE(library_.WaitForInputs(1));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return window.lampImage(5).first == LampSet::Lit; }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return panels->Outputs(panels->panels()[0].id).leds == 0x20u; }));
+        QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdPattern123)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdUpdateAllDisplays)), Qt::LeftButton);
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return panels->Outputs(panels->panels()[0].id).displays[1][4] == 0x6D; }));
+        SaveScreenshot(virtualPanels, "virtual-panels.png");
+        SaveScreenshot(window, "main-dialog-simulated.png");
+
+        // Pulled out, the first panel goes dark; plugged in again, the dialog
+        // shows it as an arrival.
+        QPushButton* plugged = nullptr;
+        for (QPushButton* button : buttons)
+            if (button->text() == QStringLiteral("Plugged in") && !plugged) plugged = button;
+        ASSERT_NE(plugged, nullptr);
+        plugged->click();
+        EXPECT_FALSE(panels->Present(panels->panels()[0].id));
+        EXPECT_EQ(panels->Outputs(panels->panels()[0].id).displays[1], (std::array<uint8_t, 5>{}));
+        plugged->click();
+        auto* status = qobject_cast<QLabel*>(window.control(kIdStatus));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return status->text() == QStringLiteral("Unit 1 FW v2.00\n"); }));
+    });
+}
+
+}  // namespace
+}  // namespace zephalchk::test

@@ -1,0 +1,75 @@
+// The tool's replay of recordings that pull and plug their devices: the
+// change lines come in time order with the input lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string ReplayOutput(const std::string& recording, int& status) {
+    const std::string file = testing::TempDir() + "replay-hotplug-" + std::to_string(getpid()) + ".rec";
+    std::ofstream(file) << recording;
+    FILE* pipe = popen((std::string(QZDEV_TOOL) + " replay " + file + " 2>&1").c_str(), "r");
+    std::string out;
+    std::array<char, 4096> chunk;
+    size_t n;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
+    const int result = pclose(pipe);
+    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return out;
+}
+
+// The input and change lines that contain `part`.
+std::string LinesWith(const std::string& text, const std::string& part) {
+    std::string lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        const bool live = line.rfind("input ", 0) == 0 || line.rfind("change ", 0) == 0;
+        if (live && line.find(part) != std::string::npos) lines += line + "\n";
+        from = end + 1;
+    }
+    return lines;
+}
+
+std::string Input(int index, int switches) {
+    return "input 12 " + std::to_string(index) +
+           " crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 crsRDelta=0 switches=" +
+           std::to_string(switches) + "\n";
+}
+
+TEST(ToolReplay, PullsAndPlugsPrintChangeLinesInTimeOrder) {
+    const std::string panel =
+        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+        "N: panel\n"
+        "I: 3 ffff 0064\n";
+    int status = -1;
+    const std::string out = ReplayOutput(
+        "D: 0\n" + panel + "P: usb-1/input0\n"
+        "D: 1\n" + panel + "P: usb-2/input0\n"
+        "# qzdev: plug 0.250000\n"             // absent at the start
+        "E: 0.300000 8 01 00 00 00 00 00 00 07\n"
+        "D: 0\n"
+        "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
+        "# qzdev: unplug 0.100000\n"
+        "E: 0.150000 8 01 00 00 00 00 00 00 02\n"  // nobody plugged in: lost
+        "# qzdev: plug 0.200000\n"
+        "E: 0.400000 8 01 00 00 00 00 00 00 03\n",
+        status);
+    EXPECT_EQ(status, 0);
+    // Each unit's lines come in time order; the units' input lines among
+    // themselves as their read threads take them.
+    EXPECT_EQ(LinesWith(out, " 12 0 "),
+              Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" + Input(0, 3));
+    EXPECT_EQ(LinesWith(out, " 12 1 "), "change 12 1 arrived\n" + Input(1, 7));
+    EXPECT_EQ(LinesWith(out, "change "), "change 12 0 removed\nchange 12 0 arrived\nchange 12 1 arrived\n");
+    EXPECT_EQ(out.find("unit 12 1"), std::string::npos) << "the second panel is not there at the start\n" << out;
+}
+
+}  // namespace
