@@ -86,7 +86,7 @@ int main() {
                 "1 unit");
     PrintFigure("heap in use per unit, 244 units", all.heapBytes / 1024 / 244, one.heapBytes / 1024, "KiB", "1 unit");
     PrintNote("each unit beyond the first: RSS " + KiB((all.residentBytes - one.residentBytes) / 243) +
-              " KiB; the first unit also pays once for what the first threads set up (an allocator arena)");
+              " KiB; the first unit also pays once for what the first threads set up (an allocator arena, code and data pages first touched)");
     PrintNote("descriptors per unit: " + Number(all.descriptors / 244) + ", threads per unit: " +
               Number(all.threads / 244));
     return 0;

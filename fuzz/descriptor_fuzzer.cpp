@@ -29,7 +29,8 @@ void CheckCapability(const qzdev::HidCapability& cap, uint16_t reportByteLength,
     if (cap.bytePosition < 1 || cap.bitPosition > 7) ContractBroken();
     if (EndBit(cap) > (uint64_t{reportByteLength} - 1) * 8) ContractBroken();
     if (cap.dataIndexMin > cap.dataIndexMax || cap.dataIndexMax >= dataIndices) ContractBroken();
-    if (cap.usageMin > cap.usageMax || (!cap.isRange && cap.usageMin != cap.usageMax)) ContractBroken();
+    if (cap.usageMin > cap.usageMax) ContractBroken();
+    if (!cap.isRange && cap.usageMin != cap.usageMax) ContractBroken();
     if (cap.linkCollection >= linkNodes) ContractBroken();
 }
 
@@ -71,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (size > qzdev::kMaxDescriptorSize) ContractBroken();
-    for (const qzdev::HidCollectionCaps& collection : parsed.collections) CheckCollection(collection);
+    for (const qzdev::HidCollectionCaps& collection : parsed.collections) {
+        CheckCollection(collection);
+    }
     if (parsed.collections.empty()) return 0;
 
     // What OpenHidDeviceInfo does with a parsed descriptor.

@@ -109,7 +109,8 @@ def main():
         if n < 2:
             write("caps_text", fixture.stem + "-plain", b"\x01" + hex_text.encode())
 
-    write("caps_text", "prefixed-commas", b"\x00# a comment\n0x05, 0x01, 0x09, 0x02,\n0xa1, 0x01, 0xc0\n")
+    write("caps_text", "prefixed-commas",
+          b"\x00# a comment\n0x05, 0x01, 0x09, 0x02,\n0xa1, 0x01, 0xc0\n")
 
     names = decoder_names()
     for path in recordings():

@@ -49,8 +49,9 @@ else
         >"$probe/probe.cpp"
     if ! clang++-14 -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
         >"$probe/log" 2>&1; then
-        missing+=("clang's libFuzzer and sanitizer runtimes (Debian packages libclang-rt-14-dev libfuzzer-14-dev): a trivial fuzzer does not link:
-$(sed 's/^/    /' "$probe/log" | head -5)")
+        runtimes="clang's libFuzzer and sanitizer runtimes (Debian packages libclang-rt-14-dev"
+        runtimes+=" libfuzzer-14-dev): a trivial fuzzer does not link:"
+        missing+=("$runtimes"$'\n'"$(sed 's/^/    /' "$probe/log" | head -5)")
     fi
 fi
 if [ ${#missing[@]} -gt 0 ]; then

@@ -1,6 +1,7 @@
 #include "discovery.h"
 
 #include <array>
+#include <exception>
 
 #include "io/unit.h"
 #include "platform/debug_log.h"
@@ -56,13 +57,18 @@ void RunDiscovery(Registry& registry) {
                      kMaxDevicePathLength, path.c_str());
             continue;
         }
-        const ProductRow* row = IdentifyDevice(path);
-        if (row == nullptr) continue;
-        UnitPtr unit = row->makeUnit(path);
-        if (!unit) continue;
-        int& index = nextIndex[row->typeCode];
-        if (index >= row->slots) continue;  // the type's table is full: the unit goes
-        registry.PlaceAndStart(*row, index++, std::move(unit));
+        try {
+            const ProductRow* row = IdentifyDevice(path);
+            if (row == nullptr) continue;
+            UnitPtr unit = row->makeUnit(path);
+            if (!unit) continue;
+            int& index = nextIndex[row->typeCode];
+            if (index >= row->slots) continue;  // the type's table is full: the unit goes
+            registry.PlaceAndStart(*row, index++, std::move(unit));
+        } catch (const std::exception& failure) {
+            // No memory or no thread for this unit: it is skipped, the pass goes on.
+            DebugLog("%s: %s", path.c_str(), failure.what());
+        }
     }
 }
 

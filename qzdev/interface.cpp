@@ -1,11 +1,14 @@
 // The library's flat C interface over the registry.
 #include "qzdev.h"
 
+#include <exception>
+
 #include "discovery.h"
 #include "hotplug.h"
 #include "input_dispatch.h"
 #include "io/unit.h"
 #include "library_state.h"
+#include "platform/debug_log.h"
 
 using namespace qzdev;
 
@@ -18,18 +21,36 @@ LibraryState& Library() {
 
 }  // namespace qzdev
 
+namespace {
+
+// No exception leaves the flat interface: a failure (no memory, no thread)
+// ends the step where it happened, and the caller gets the documented result.
+template <class Step>
+int NoThrow(int onFailure, Step step) {
+    try {
+        return step();
+    } catch (const std::exception& failure) {
+        DebugLog("%s", failure.what());
+        return onFailure;
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 QZDEV_API int QZDEV_Init(void* instanceHandle) {
     if (InsideCallback()) return QZDEV_ERR_IN_CALLBACK;
     QZDEV_Close();
-    LibraryState& library = Library();
-    library.instanceHandle = instanceHandle;
-    // Events are watched before discovery, so that a unit plugged in while
-    // it runs is not missed; its arrival then restarts the unit found.
-    if (instanceHandle != nullptr) StartDeviceEvents();
-    RunDiscovery(library.registry);
-    return 0;
+    return NoThrow(0, [&] {
+        LibraryState& library = Library();
+        library.instanceHandle = instanceHandle;
+        // Events are watched before discovery, so that a unit plugged in
+        // while it runs is not missed; its arrival then restarts the unit.
+        if (instanceHandle != nullptr) StartDeviceEvents();
+        RunDiscovery(library.registry);
+        return 0;
+    });
 }
 
 QZDEV_API int QZDEV_Close(void) {
@@ -57,12 +78,14 @@ QZDEV_API int QZDEV_GetEventDescriptor(void) {
 
 QZDEV_API int QZDEV_HandleEvents(void) {
     if (InsideCallback() || !DeviceEventsStarted()) return 0;
-    int handled = 0;
-    for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
-        HandleDeviceEvent(Library().registry, event);
-        ++handled;
-    }
-    return handled;
+    return NoThrow(0, [] {
+        int handled = 0;
+        for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
+            HandleDeviceEvent(Library().registry, event);
+            ++handled;
+        }
+        return handled;
+    });
 }
 
 QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) { return SetInputCallback(callback); }

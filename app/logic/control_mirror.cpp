@@ -60,7 +60,6 @@ void ControlMirror::Apply() {
         if (wanted.lamps[i] != shown_.lamps[i]) view_.SetLampImage(lamp, wanted.lamps[i], lamp);
     }
     shown_ = wanted;
-    applies_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ControlMirror::KnobsShown(int position) {

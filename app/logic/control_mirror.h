@@ -40,9 +40,6 @@ public:
     // GUI thread: the user moved a knob slider.
     void KnobMovedByUser(int knob, int position);
 
-    // Applies run so far (for measurements).
-    uint64_t Applies() const { return applies_.load(std::memory_order_relaxed); }
-
 private:
     struct Controls {
         std::array<int, kKnobCount> knobs{};
@@ -55,7 +52,6 @@ private:
     bool changed_ = false;  // guarded by mutex_: wanted_ differs from what the last post covered
     Controls shown_;   // GUI thread only
     std::atomic<bool> applyPosted_{false};
-    std::atomic<uint64_t> applies_{0};
 };
 
 }  // namespace zephalchk

@@ -63,7 +63,7 @@ DeviceInfo EmptyDeviceInfo() {
     return info;
 }
 
-// The lamp's top left in client pixels: two rows of twelve, 25 pixels apart.
+// Lamp k in client pixels: two rows of twelve 16 x 16 lamps, 25 pixels apart.
 PixelRect LampRect(int lamp) {
     const int column = lamp % 12;
     const int top = lamp < 12 ? 320 : 345;

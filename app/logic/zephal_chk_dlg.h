@@ -67,7 +67,6 @@ public:
 
     // Input records handled so far (for measurements).
     uint64_t InputsHandled() const { return inputsHandled_.load(std::memory_order_relaxed); }
-    uint64_t ControlApplies() const { return mirror_.Applies(); }
 
 private:
     void StartupUnitHandling();

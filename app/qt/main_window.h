@@ -31,8 +31,9 @@ public:
     MainWindow(PanelLibrary& library, void* instanceHandle, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Initialises the dialog, runs it modally and shuts it down; returns the
-    // code the modal run ended with (-1 when the library could not start).
+    // Initialises the dialog, runs it until it closes and shuts it down;
+    // returns the code the run ended with (-1 when the library could not
+    // start). The program's other windows (the virtual panels) stay usable.
     int RunModal();
 
     CZephalChkDlg& logic() { return logic_; }

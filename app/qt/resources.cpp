@@ -1,6 +1,5 @@
 #include "resources.h"
 
-#include <QBitmap>
 #include <QImage>
 
 namespace zephalchk {

@@ -120,6 +120,9 @@ TEST_F(CursorModeDialogTest, EnteringTheModeShowsTheDemonstrationOnTheFirstPanel
     const SimDeviceId first = AddPanel("zephal-v2.rec");
     const SimDeviceId second = AddPanel("zephal-v1.rec");
     StartDialog();
+    // The start-up writes are out of the queue: the thirteen reports of the
+    // first cursor step (LEDs, cursor, demonstration) fit into it.
+    Fence(first, 0);
     Send(first, Switches(kCursor));
     Fence(first, 0);
     Fence(second, 1);

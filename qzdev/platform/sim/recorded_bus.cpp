@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sim/recording_timeline.h"
+
 namespace qzdev::platform::sim {
 
 namespace {
@@ -16,27 +18,18 @@ constexpr auto kReaderPatience = std::chrono::seconds(2);
 // Reports waiting at a device at most, well below what its buffer holds.
 constexpr size_t kBacklog = 16;
 
-struct TimedInput {
-    double seconds;
-    size_t order;  // device order, then line order, for equal times
-    SimDeviceId device;
-    std::vector<uint8_t> bytes;
-};
-
 // Owns the player thread: started with the bus, stopped and joined with it.
 class RecordedBus final : public SimBus {
 public:
-    explicit RecordedBus(std::vector<RecordedDevice> devices) {
-        for (auto& device : devices) {
+    explicit RecordedBus(std::vector<RecordedDevice> devices) : devices_(std::move(devices)) {
+        for (const RecordedDevice& device : devices_) {
             const SimDeviceId id = addDevice(device.model);
+            // Pulled before the library looks: it arrives at its first plug.
+            if (!device.presentAtStart()) unplug(id);
             ids_.push_back(id);
-            for (auto& report : device.reports)
-                inputs_.push_back({report.seconds, inputs_.size(), id, std::move(report.bytes)});
         }
-        std::stable_sort(inputs_.begin(), inputs_.end(), [](const TimedInput& a, const TimedInput& b) {
-            return a.seconds != b.seconds ? a.seconds < b.seconds : a.order < b.order;
-        });
-        if (!inputs_.empty()) player_ = std::thread([this] { Play(); });
+        steps_ = PlayOrder(devices_, {});
+        if (!steps_.empty()) player_ = std::thread([this] { Play(); });
     }
 
     ~RecordedBus() override {
@@ -53,20 +46,34 @@ private:
     void Play() {
         const auto patience = std::chrono::steady_clock::now() + kReaderPatience;
         for (SimDeviceId id : ids_) {
-            while (!stopping() && std::chrono::steady_clock::now() < patience &&
+            while (present(id) && !stopping() && std::chrono::steady_clock::now() < patience &&
                    !waitForReader(id, std::chrono::milliseconds(50))) {
             }
         }
         const auto start = std::chrono::steady_clock::now();
-        for (const TimedInput& input : inputs_) {
+        for (const PlayStep& step : steps_) {
             const auto when = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          std::chrono::duration<double>(input.seconds));
+                                          std::chrono::duration<double>(step.seconds));
             {
                 std::unique_lock lock(mutex_);
                 if (changed_.wait_until(lock, when, [&] { return stop_; })) return;
             }
-            waitForUndeliveredBelow(input.device, kBacklog, std::chrono::seconds(1));
-            queueInput(input.device, input.bytes);
+            const SimDeviceId id = ids_[step.device];
+            switch (step.kind) {
+            case PlayStep::Kind::Report:
+                waitForUndeliveredBelow(id, kBacklog, std::chrono::seconds(1));
+                queueInput(id, *step.bytes);
+                break;
+            case PlayStep::Kind::Unplug:
+                unplug(id);
+                break;
+            case PlayStep::Kind::Plug:
+                plug(id);
+                // The library restarts (or makes) the unit on its own loop:
+                // give it a moment to read before the next report.
+                waitForReader(id, kReaderPatience);
+                break;
+            }
         }
     }
 
@@ -75,8 +82,9 @@ private:
         return stop_;
     }
 
+    std::vector<RecordedDevice> devices_;
     std::vector<SimDeviceId> ids_;
-    std::vector<TimedInput> inputs_;
+    std::vector<PlayStep> steps_;  // point into devices_
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stop_ = false;
