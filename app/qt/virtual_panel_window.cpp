@@ -56,8 +56,8 @@ struct Knob {
     int digits;
 };
 // Displays and the knob below each, in the order of the input record.
-constexpr std::array<Knob, 6> kKnobs = {{{"COURSE", 3}, {"IAS/MACH", 5}, {"HEADING", 5},
-                                         {"ALTITUDE", 5}, {"VERT SPEED", 5}, {"COURSE", 3}}};
+constexpr std::array<Knob, 6> kKnobs = {{{"COURSE L", 3}, {"IAS/MACH", 5}, {"HEADING", 5},
+                                         {"ALTITUDE", 5}, {"VERT SPEED", 5}, {"COURSE R", 3}}};
 
 QString PanelTitle(const SimulatedPanels::Panel& panel) {
     char version[16];

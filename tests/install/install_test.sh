@@ -13,6 +13,18 @@ for f in include/qzdev.h lib/pkgconfig/qzdev.pc lib/cmake/qzdev/qzdevConfig.cmak
     found=$(cd "$prefix" && ls -d $f lib/*/${f#lib/} 2>/dev/null | head -1 || true)
     [ -n "$found" ] || { echo "not installed: $f"; exit 1; }
 done
+for f in bin/zephalchk share/applications/zephalchk.desktop share/icons/hicolor/48x48/apps/zephalchk.png \
+         share/man/man1/zephalchk.1; do
+    [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+rules=$(find "$prefix" -name 70-qzdev.rules | head -1)
+[ -n "$rules" ] || { echo "not installed: 70-qzdev.rules"; exit 1; }
+desktop-file-validate "$prefix/share/applications/zephalchk.desktop"
+# Only the flat interface leaves the installed library.
+library=$(find "$prefix" -name 'libqzdev.so.*.*.*' | head -1)
+if nm -D --defined-only "$library" | awk '{print $3}' | grep -v '^QZDEV_' | grep -q .; then
+    echo "symbols other than QZDEV_ exported:"; nm -D --defined-only "$library" | grep -v ' QZDEV_'; exit 1
+fi
 soname=$(objdump -p "$(ls "$prefix"/lib*/libqzdev.so.*.*.* "$prefix"/lib/*/libqzdev.so.*.*.* 2>/dev/null | head -1)" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libqzdev.so.0" ] || { echo "unexpected SONAME '$soname'"; exit 1; }
 
