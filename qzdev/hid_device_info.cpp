@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <new>
 
 #include "platform/debug_log.h"
@@ -12,6 +13,12 @@ namespace {
 
 constexpr std::array<ReportKind, kReportKindCount> kKinds = {ReportKind::Input, ReportKind::Output,
                                                              ReportKind::Feature};
+
+// Every button item holds a usage list as long as the most usages one
+// report can carry on its page. A descriptor of a few kilobytes can declare
+// hundreds of button items over reports of tens of thousands of usages, so
+// the lists of one report kind are bounded in total (2 MiB of usages).
+constexpr uint64_t kMaxUsageListEntries = uint64_t{1} << 20;
 
 // The number of value items a list of value capabilities yields: one per
 // usage of a range (none when the range is reversed), else one.
@@ -51,6 +58,18 @@ bool ReadHidCapabilities(HidDeviceInfo& hid) {
                          static_cast<unsigned long long>(valueItems));
                 return false;
             }
+            std::map<uint16_t, uint32_t> usageListLengths;  // by usage page
+            uint64_t usageListEntries = 0;
+            for (const HidCapability& cap : tables.buttonCaps) {
+                auto [at, added] = usageListLengths.try_emplace(cap.usagePage, 0);
+                if (added) at->second = collection.maxUsageListLength(kind, cap.usagePage);
+                usageListEntries += at->second;
+            }
+            if (usageListEntries > kMaxUsageListEntries) {
+                DebugLog("%llu usage list entries in one report kind: more than a unit can hold",
+                         static_cast<unsigned long long>(usageListEntries));
+                return false;
+            }
             tables.data.reserve(tables.buttonCaps.size() + valueItems);
             for (const HidCapability& cap : tables.buttonCaps) {
                 HidDataItem item;
@@ -59,7 +78,7 @@ bool ReadHidCapabilities(HidDeviceInfo& hid) {
                 item.usagePage = cap.usagePage;
                 item.usageMin = cap.isRange ? cap.usageMin : cap.usageMin;
                 item.usageMax = cap.isRange ? cap.usageMax : cap.usageMin;
-                item.maxUsageLength = collection.maxUsageListLength(kind, cap.usagePage);
+                item.maxUsageLength = usageListLengths.at(cap.usagePage);
                 item.usages.assign(item.maxUsageLength, 0);
                 item.reportId = cap.reportId;
                 tables.data.push_back(std::move(item));
