@@ -1,19 +1,24 @@
 // zephalchk: the panel check program. It runs its main dialog modally and
-// ends when the dialog closes.
+// ends when the dialog closes (by its Exit button, its window's close box,
+// Esc, or SIGINT or SIGTERM, which close it as Exit does).
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "command_line.h"
+#include "display_check.h"
 #include "main_window.h"
 #include "panel_library.h"
-#include "program_state.h"
 #include "resources.h"
+#include "signal_close.h"
 #include "simulated_panels.h"
-#include "virtual_panel_window.h"
+#include "virtual_panels.h"
 
 namespace {
 
@@ -27,12 +32,34 @@ std::vector<std::string> Arguments(const QStringList& list) {
     return arguments;
 }
 
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "zephalchk: %s\n%s", error.c_str(), zephalchk::UsageSynopsis().c_str());
+    return 2;
+}
+
+std::unique_ptr<zephalchk::SimulatedPanels> StartSimulation(const zephalchk::CommandLine& line) {
+    std::string error;
+    std::unique_ptr<zephalchk::SimulatedPanels> simulation =
+        line.simulateFiles.empty() ? zephalchk::SimulatedPanels::LoadDefault(line.simulateCount, error)
+                                   : zephalchk::SimulatedPanels::Load(line.simulateFiles, error);
+    if (!simulation) {
+        std::fprintf(stderr, "zephalchk: %s\n", error.c_str());
+        return nullptr;
+    }
+    if (simulation->panels().empty()) std::fprintf(stderr, "zephalchk: the recordings hold no autopilot panel\n");
+    if (line.logReports) simulation->LogReports(STDOUT_FILENO);
+    simulation->Use();
+    return simulation;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version answer without a display, before Qt starts.
-    const zephalchk::CommandLine early =
-        zephalchk::ParseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    // What can be answered without a display is answered before Qt starts.
+    // Qt has not yet taken its own options off the command line: those
+    // that look like its own are left to it here.
+    const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+    const zephalchk::CommandLine early = zephalchk::ParseCommandLine(given, zephalchk::ToolkitOptions::Skip);
     if (early.action == zephalchk::CommandLine::Action::Help) {
         std::fputs(zephalchk::UsageText().c_str(), stdout);
         return 0;
@@ -40,6 +67,11 @@ int main(int argc, char** argv) {
     if (early.action == zephalchk::CommandLine::Action::Version) {
         std::printf("zephalchk %s\n", ZEPHALCHK_VERSION_TEXT);
         return 0;
+    }
+    if (early.action == zephalchk::CommandLine::Action::Error) return UsageError(early.error);
+    if (!zephalchk::DisplayAvailable([](const char* name) { return std::getenv(name); }, given)) {
+        std::fputs(zephalchk::kNoDisplayMessage, stderr);
+        return 1;
     }
 
     // Qt takes its own options (-platform, ...) off the command line.
@@ -51,32 +83,30 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(zephalchk::ApplicationIcon());
 
     const zephalchk::CommandLine line = zephalchk::ParseCommandLine(Arguments(QApplication::arguments()));
-    if (line.action == zephalchk::CommandLine::Action::Error) {
-        std::fprintf(stderr, "zephalchk: %s\n%s", line.error.c_str(), zephalchk::UsageText().c_str());
-        return 2;
-    }
+    if (line.action == zephalchk::CommandLine::Action::Error) return UsageError(line.error);
 
     std::unique_ptr<zephalchk::SimulatedPanels> simulation;
-    std::unique_ptr<zephalchk::VirtualPanelWindow> virtualPanels;
-    if (!line.simulateFiles.empty()) {
-        std::string error;
-        simulation = zephalchk::SimulatedPanels::Load(line.simulateFiles, error);
-        if (!simulation) {
-            std::fprintf(stderr, "zephalchk: %s\n", error.c_str());
-            return 1;
-        }
-        simulation->Use();
-        virtualPanels = std::make_unique<zephalchk::VirtualPanelWindow>(*simulation);
-        virtualPanels->show();
+    std::unique_ptr<zephalchk::VirtualPanels> virtualPanels;
+    if (line.simulate) {
+        simulation = StartSimulation(line);
+        if (!simulation) return 1;
+        virtualPanels = std::make_unique<zephalchk::VirtualPanels>(*simulation);
+        virtualPanels->Show();
     }
 
     int code;
     {
         zephalchk::QzdevPanelLibrary library;
         zephalchk::MainWindow dialog(library, &g_moduleInstance);
+        zephalchk::SignalClose closeOnSignal([&dialog] { dialog.CloseAsExit(); });
+        // The recorded input is the panels' own from the start: the player
+        // waits until the library reads them.
+        if (simulation) simulation->StartPlaying();
         code = dialog.RunModal();
+        // The library is closed: nothing is played into it any more.
+        if (simulation) simulation->StopPlaying();
     }
-    // The library is closed: no thread reports to the virtual panels any more.
+    // No thread reports to the virtual panels any more.
     virtualPanels.reset();
     simulation.reset();
     return code == -1 ? 255 : 0;

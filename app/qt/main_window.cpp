@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QEventLoop>
@@ -80,7 +81,11 @@ void MainWindow::ConnectControls() {
 int MainWindow::RunModal() {
     logic_.OnInitDialog();
     int code = quitCode_;
-    if (!quitRequested_) {
+    if (!quitRequested_ && closeRequested_) {
+        // Asked to close while it initialised (a signal while its message
+        // box was open): the run ends before it starts.
+        code = QDialog::Accepted;
+    } else if (!quitRequested_) {
         WatchDeviceEvents();
         // A local loop rather than exec(), which would block the other
         // windows of the program (the virtual panels) while the dialog runs.
@@ -94,6 +99,16 @@ int MainWindow::RunModal() {
     if (deviceEvents_ != nullptr) deviceEvents_->setEnabled(false);
     logic_.OnDestroy();
     return quitRequested_ ? quitCode_ : code;
+}
+
+void MainWindow::CloseAsExit() {
+    closeRequested_ = true;
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog != nullptr && dialog != this && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
+    if (running_) accept();
 }
 
 void MainWindow::WatchDeviceEvents() {

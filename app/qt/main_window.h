@@ -35,6 +35,10 @@ public:
     // returns the code the run ended with (-1 when the library could not
     // start). The program's other windows (the virtual panels) stay usable.
     int RunModal();
+    // Closes the dialog as its Exit button does, ending first a menu or a
+    // modal box that is open over it (their loops run inside the dialog's).
+    // Before the run it makes the run end as soon as it starts.
+    void CloseAsExit();
 
     CZephalChkDlg& logic() { return logic_; }
     // The control with a template id, or null.
@@ -82,6 +86,7 @@ private:
     QMenu menu_;
     QSocketNotifier* deviceEvents_ = nullptr;
     bool quitRequested_ = false;
+    bool closeRequested_ = false;
     int quitCode_ = 0;
     bool running_ = false;
 };

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QTransform>
+
+#include "panel_look.h"
 
 namespace zephalchk {
 
@@ -10,6 +13,10 @@ namespace {
 constexpr int kDigitWidth = 22;
 constexpr int kDigitHeight = 36;
 constexpr int kMargin = 4;
+constexpr int kDecimalPoint = 7;
+// The decimal point in the digit's grid, and its radius.
+const QPointF kPointCentre(11.0, 17.3);
+constexpr double kPointRadius = 0.9;
 
 // Segment a to g of a digit in a 10 x 18 grid, as polygons.
 QPolygonF Segment(int segment) {
@@ -32,6 +39,14 @@ QPolygonF Segment(int segment) {
     }
 }
 
+// From a digit's grid to the widget's pixels.
+QTransform DigitTransform(int digit) {
+    QTransform transform;
+    transform.translate(kMargin + digit * kDigitWidth + 3, kMargin + 0.5);
+    transform.scale(1.6, 1.9);
+    return transform;
+}
+
 }  // namespace
 
 SevenSegmentDisplay::SevenSegmentDisplay(int digits, QWidget* parent) : QWidget(parent), digits_(digits) {
@@ -50,30 +65,27 @@ void SevenSegmentDisplay::setBrightness(int level) {
     update();
 }
 
+QPointF SevenSegmentDisplay::SegmentCentre(int digit, int segment) {
+    const QPointF inGrid = segment == kDecimalPoint ? kPointCentre : Segment(segment).boundingRect().center();
+    return DigitTransform(digit).map(inGrid);
+}
+
 QSize SevenSegmentDisplay::sizeHint() const { return QSize(digits_ * kDigitWidth + 2 * kMargin, kDigitHeight + 2 * kMargin); }
 
 void SevenSegmentDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(16, 16, 16));
-    const int level = brightness_ < 0 ? 15 : brightness_;
-    // Level 0 still shows the digits faintly, as a panel's lowest level does.
-    const int red = 90 + level * 11;
-    const QColor lit(red, red / 8, red / 10);
-    const QColor unlit(40, 24, 24);
     painter.setPen(Qt::NoPen);
     for (int d = 0; d < digits_; ++d) {
         const uint8_t segments = segments_[static_cast<size_t>(d)];
-        painter.save();
-        painter.translate(kMargin + d * kDigitWidth + 3, kMargin + 0.5);
-        painter.scale(1.6, 1.9);
+        painter.setTransform(DigitTransform(d));
         for (int s = 0; s < 7; ++s) {
-            painter.setBrush((segments >> s) & 1 ? lit : unlit);
+            painter.setBrush(SegmentColour(((segments >> s) & 1) != 0, brightness_));
             painter.drawPolygon(Segment(s));
         }
-        painter.setBrush(segments & 0x80 ? lit : unlit);
-        painter.drawEllipse(QPointF(11.0, 17.3), 0.9, 0.9);
-        painter.restore();
+        painter.setBrush(SegmentColour((segments & 0x80) != 0, brightness_));
+        painter.drawEllipse(kPointCentre, kPointRadius, kPointRadius);
     }
 }
 

@@ -1,7 +1,11 @@
 #include "simulated_panels.h"
 
+#include "default_panels.h"
 #include "platform/hid_bus.h"
-#include "platform/sim/recording.h"
+#include "platform/sim/recording_timeline.h"
+#include "recording_player.h"
+#include "report_log.h"
+#include "unit_listing.h"
 
 namespace zephalchk {
 
@@ -9,42 +13,85 @@ namespace {
 constexpr uint16_t kAutopilotPanelProduct = 100;
 }  // namespace
 
+using qzdev::platform::sim::RecordedDevice;
 using qzdev::platform::sim::SimDeviceId;
+using qzdev::platform::sim::SimReceivedReport;
 
 std::unique_ptr<SimulatedPanels> SimulatedPanels::Load(const std::vector<std::string>& files, std::string& error) {
-    std::vector<qzdev::platform::sim::RecordedDevice> devices;
-    for (const std::string& file : files) {
-        std::vector<qzdev::platform::sim::RecordedDevice> read;
+    std::vector<RecordedDevice> devices;
+    std::vector<size_t> fileOf;
+    for (size_t f = 0; f < files.size(); ++f) {
+        std::vector<RecordedDevice> read;
         qzdev::platform::sim::RecordingError readError;
-        if (!qzdev::platform::sim::ReadRecordingFile(file, read, readError)) {
+        if (!qzdev::platform::sim::ReadRecordingFile(files[f], read, readError)) {
             error = readError.message();
             return nullptr;
         }
-        for (auto& device : read) devices.push_back(std::move(device));
+        for (auto& device : read) {
+            devices.push_back(std::move(device));
+            fileOf.push_back(f);
+        }
     }
+    return FromDevices(std::move(devices), std::move(fileOf));
+}
+
+std::unique_ptr<SimulatedPanels> SimulatedPanels::LoadDefault(int count, std::string& error) {
+    std::vector<RecordedDevice> devices;
+    qzdev::platform::sim::RecordingError readError;
+    if (!DefaultPanels(count, devices, readError)) {
+        error = readError.message();
+        return nullptr;
+    }
+    return FromDevices(std::move(devices));
+}
+
+std::unique_ptr<SimulatedPanels> SimulatedPanels::FromDevices(std::vector<RecordedDevice> devices,
+                                                              std::vector<size_t> fileOf) {
     std::unique_ptr<SimulatedPanels> panels(new SimulatedPanels);
     panels->bus_ = std::make_shared<qzdev::platform::sim::SimBus>();
-    for (const auto& device : devices) {
+    for (const RecordedDevice& device : devices) {
         const SimDeviceId id = panels->bus_->addDevice(device.model);
+        // Pulled before the library looks: it arrives at its first plug.
+        if (!device.presentAtStart()) panels->bus_->unplug(id);
+        panels->ids_.push_back(id);
         if (device.model.productId != kAutopilotPanelProduct) continue;
         panels->panels_.push_back({id, device.model.name, device.model.serialNumber.value_or(""),
                                    device.model.versionNumber});
         panels->outputs_[id] = {};
     }
+    panels->devices_ = std::move(devices);
+    panels->fileOf_ = std::move(fileOf);
     SimulatedPanels* self = panels.get();
     panels->bus_->setReceiveObserver(
-        [self](SimDeviceId id, const qzdev::platform::sim::SimReceivedReport& report) { self->Received(id, report.bytes); });
+        [self](SimDeviceId id, const SimReceivedReport& report) { self->Received(id, report); });
     return panels;
 }
 
 SimulatedPanels::~SimulatedPanels() {
+    StopPlaying();
     if (bus_) bus_->setReceiveObserver(nullptr);
 }
 
 void SimulatedPanels::Use() { qzdev::platform::UseBus(bus_); }
 
+void SimulatedPanels::StartPlaying() {
+    if (player_) return;
+    std::vector<qzdev::platform::sim::PlayStep> steps = qzdev::platform::sim::PlayOrder(devices_, fileOf_);
+    if (steps.empty()) return;
+    player_ = std::make_unique<RecordingPlayer>(*this, ids_, std::move(steps));
+    player_->Start();
+}
+
+void SimulatedPanels::StopPlaying() {
+    if (player_) player_->Stop();
+}
+
+bool SimulatedPanels::WaitUntilPlayed(std::chrono::milliseconds timeout) {
+    return !player_ || player_->WaitUntilPlayed(timeout);
+}
+
 void SimulatedPanels::Watch(std::function<void()> changed) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(watchMutex_);
     changed_ = std::move(changed);
 }
 
@@ -60,9 +107,12 @@ bool SimulatedPanels::SendInput(SimDeviceId id, const ZephalInputState& input) {
     return bus_->queueInput(id, MakePanelInputReport(input));
 }
 
+bool SimulatedPanels::SendReport(SimDeviceId id, const std::vector<uint8_t>& report) {
+    return bus_->queueInput(id, report);
+}
+
 void SimulatedPanels::Unplug(SimDeviceId id) {
     bus_->unplug(id);
-    std::function<void()> changed;
     {
         // Without power the displays and LEDs are dark; the panel shows its
         // own brightness again when it comes back.
@@ -70,22 +120,34 @@ void SimulatedPanels::Unplug(SimDeviceId id) {
         const auto found = outputs_.find(id);
         if (found == outputs_.end()) return;
         found->second = {};
-        changed = changed_;
     }
-    if (changed && !notified_.exchange(true, std::memory_order_acq_rel)) changed();
+    Notify();
 }
 
-bool SimulatedPanels::Plug(SimDeviceId id) { return bus_->plug(id); }
+bool SimulatedPanels::Plug(SimDeviceId id) {
+    const bool plugged = bus_->plug(id);
+    if (plugged) Notify();
+    return plugged;
+}
 
-void SimulatedPanels::Received(SimDeviceId id, const std::vector<uint8_t>& bytes) {
-    std::function<void()> changed;
+void SimulatedPanels::Notify() {
+    std::lock_guard lock(watchMutex_);
+    if (changed_ && !notified_.exchange(true, std::memory_order_acq_rel)) changed_();
+}
+
+void SimulatedPanels::Received(SimDeviceId id, const SimReceivedReport& report) {
+    if (const int fd = logFd_.load(); fd >= 0) {
+        // The unit that sent it: the library places it before it sends.
+        if (const auto unit = qzdev::FindUnitSummary(bus_->pathOf(id)))
+            WriteWholeLine(fd, ReportLine(unit->typeCode, unit->index,
+                                          report.kind == SimReceivedReport::Kind::Feature, report.bytes));
+    }
     {
         std::lock_guard lock(mutex_);
         const auto found = outputs_.find(id);
-        if (found == outputs_.end() || !ApplyPanelReport(found->second, bytes)) return;
-        changed = changed_;
+        if (found == outputs_.end() || !ApplyPanelReport(found->second, report.bytes)) return;
     }
-    if (changed && !notified_.exchange(true, std::memory_order_acq_rel)) changed();
+    Notify();
 }
 
 }  // namespace zephalchk

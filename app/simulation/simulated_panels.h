@@ -1,11 +1,14 @@
-// The simulate mode: panel recordings loaded onto a simulated HID bus that
-// the library then uses, and what each simulated autopilot panel shows after
-// the reports it received. The bus reports every received report on the
-// sending thread; the panels are told that something changed at most once
-// until they look (so however fast reports come, one notification waits).
+// The simulate mode: simulated devices on a simulated HID bus that the
+// library then uses (copies of the built-in panel model, or the devices of
+// recording files, whose recorded input is played), and what each
+// simulated autopilot panel shows after the reports it received. The bus
+// reports every received report on the sending thread; the panels are told
+// that something changed at most once until they look (so however fast
+// reports come, one notification waits).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,9 +18,12 @@
 #include <vector>
 
 #include "panel_reports.h"
+#include "platform/sim/recording.h"
 #include "platform/sim/sim_bus.h"
 
 namespace zephalchk {
+
+class RecordingPlayer;
 
 class SimulatedPanels {
 public:
@@ -29,9 +35,16 @@ public:
     };
 
     // Reads every file and puts its devices on a new simulated bus, in file
-    // order; null, with `error` naming the file and line, when one cannot be
-    // read.
+    // order (a device whose recording starts with a plug is pulled until
+    // then); null, with `error` naming the file and line, when one cannot
+    // be read.
     static std::unique_ptr<SimulatedPanels> Load(const std::vector<std::string>& files, std::string& error);
+    // `count` copies of the built-in panel model (see default_panels.h).
+    static std::unique_ptr<SimulatedPanels> LoadDefault(int count, std::string& error);
+    // Devices read by the caller; `fileOf[d]` is the place among the files
+    // of the file that device d came from (it orders lines of equal times).
+    static std::unique_ptr<SimulatedPanels> FromDevices(std::vector<qzdev::platform::sim::RecordedDevice> devices,
+                                                        std::vector<size_t> fileOf = {});
     ~SimulatedPanels();
 
     // Makes the library use this bus (before QZDEV_Init).
@@ -40,30 +53,59 @@ public:
     // The autopilot panels among the devices, in file order.
     const std::vector<Panel>& panels() const { return panels_; }
 
+    // From now on every report a device receives is written to `fd` as a
+    // line (report_log.h), on the thread that sent it; -1 ends it.
+    void LogReports(int fd) { logFd_.store(fd); }
+
+    // Plays the devices' recorded input, pulls and plugs (when they have
+    // any) on a player thread. The recorded times count from when the
+    // library reads the devices (the player waits up to 2 s for it), so it
+    // may start before QZDEV_Init.
+    void StartPlaying();
+    // Ends the playing and joins the player; done by the destructor too.
+    void StopPlaying();
+    // Waits until every recorded line was played; true when played.
+    bool WaitUntilPlayed(std::chrono::milliseconds timeout);
+
     // `changed` runs on a sending thread after a panel received a report,
-    // unless an earlier call has not been followed by Outputs() yet. It must
-    // not wait for another thread.
+    // and on the thread that pulled or plugged a panel in, unless an
+    // earlier call has not been followed by Outputs() yet. It must not
+    // wait for another thread. Once Watch returns, the callback it replaced
+    // is not running and runs no more.
     void Watch(std::function<void()> changed);
     // What the panel shows now. Any thread.
     PanelOutputs Outputs(qzdev::platform::sim::SimDeviceId id);
 
-    // The panel sends an input report. False when it is not present.
+    // The panel sends an input report built from `input`; a device sends
+    // `report` as it is. False when it is not present.
     bool SendInput(qzdev::platform::sim::SimDeviceId id, const ZephalInputState& input);
+    bool SendReport(qzdev::platform::sim::SimDeviceId id, const std::vector<uint8_t>& report);
 
-    // Pulls the panel out (it goes dark) or plugs it in again on its port.
+    // Pulls the device out (a panel goes dark) or plugs it in again on its
+    // port. Any thread.
     void Unplug(qzdev::platform::sim::SimDeviceId id);
     bool Plug(qzdev::platform::sim::SimDeviceId id);
     bool Present(qzdev::platform::sim::SimDeviceId id) const { return bus_->present(id); }
 
 private:
     SimulatedPanels() = default;
-    void Received(qzdev::platform::sim::SimDeviceId id, const std::vector<uint8_t>& bytes);
+    // Runs on the sending thread.
+    void Received(qzdev::platform::sim::SimDeviceId id, const qzdev::platform::sim::SimReceivedReport& report);
+    void Notify();
 
     std::shared_ptr<qzdev::platform::sim::SimBus> bus_;
+    std::vector<qzdev::platform::sim::RecordedDevice> devices_;  // the recordings, for the player
+    std::vector<qzdev::platform::sim::SimDeviceId> ids_;         // parallel to devices_
+    std::vector<size_t> fileOf_;                                 // parallel to devices_
     std::vector<Panel> panels_;
+    std::unique_ptr<RecordingPlayer> player_;
+    std::atomic<int> logFd_{-1};
     std::mutex mutex_;
     std::map<qzdev::platform::sim::SimDeviceId, PanelOutputs> outputs_;  // guarded by mutex_
-    std::function<void()> changed_;                                      // guarded by mutex_
+    // Held while `changed_` runs, so that once Watch() returns the callback
+    // it replaced runs no more.
+    std::mutex watchMutex_;
+    std::function<void()> changed_;  // guarded by watchMutex_
     std::atomic<bool> notified_{false};
 };
 

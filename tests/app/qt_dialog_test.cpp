@@ -1,10 +1,12 @@
 // The Qt dialog itself on Qt's offscreen platform, on the simulated bus: its
 // controls as the template places them, a pattern button and "Update All
 // Displays" reaching a panel, panel input reaching the lamps through the GUI
-// thread, the About item, and the message box of a failed library start.
+// thread, the About item, the message box of a failed library start, the
+// virtual panel windows working with the dialog, and the close that SIGINT
+// and SIGTERM ask for.
 //
 // With ZEPHALCHK_SCREENSHOTS set to a directory, the dialog, the About
-// dialog and the virtual panel window are saved there as PNG files.
+// dialog and the virtual panel windows are saved there as PNG files.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,10 +21,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <condition_variable>
 #include <functional>
 
 #include "app/dialog_fixture.h"
+#include "app/qt_support.h"
 #include "control_ids.h"
 #include "dialog_template.h"
 #include "main_window.h"
@@ -30,34 +34,17 @@
 #include "simulated_panels.h"
 #include "template_widgets.h"
 #include "virtual_panel_window.h"
-
-// Fontconfig keeps its caches until the process ends, as Qt never finalises
-// it: not a leak of this program's. (Read by LeakSanitizer in sanitizer builds.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#include "virtual_panels.h"
+#include "knob_control.h"
+#include "led_row.h"
+#include "seven_segment_display.h"
+#include "signal_close.h"
 
 namespace zephalchk::test {
 namespace {
 
 // The instance handle: non-null turns on the library's device events.
 char g_instance;
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "app_qt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
-
-void SaveScreenshot(QWidget& widget, const char* name) {
-    const QByteArray directory = qgetenv("ZEPHALCHK_SCREENSHOTS");
-    if (directory.isEmpty()) return;
-    QDir().mkpath(QString::fromLocal8Bit(directory));
-    widget.grab().save(QDir(QString::fromLocal8Bit(directory)).filePath(QString::fromLatin1(name)));
-}
 
 // Runs `steps` inside the dialog's modal run, then ends the run.
 int RunDialog(MainWindow& window, const std::function<void()>& steps) {
@@ -66,12 +53,6 @@ int RunDialog(MainWindow& window, const std::function<void()>& steps) {
         window.done(0);
     });
     return window.RunModal();
-}
-
-// Processes the GUI thread's events until `done` holds (or a generous while).
-bool ProcessEventsUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 1000 && !done(); ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 class QtDialogTest : public DialogTest {
@@ -203,7 +184,7 @@ TEST_F(QtDialogTest, FailedLibraryStartShowsTheMessageAndEndsTheRun) {
     EXPECT_EQ(library_.inputRegistrations, 0);
 }
 
-TEST_F(QtDialogTest, VirtualPanelShowsWhatThePanelWasSentAndSendsItsSwitches) {
+TEST_F(QtDialogTest, VirtualPanelsShowWhatTheyWereSentAndSendTheirSwitchesAndPlug) {
     std::string error;
     auto panels = SimulatedPanels::Load({std::string(QZDEV_MODEL_DIR) + "/zephal-v2.rec",
                                          std::string(QZDEV_MODEL_DIR) + "/zephal-v1.rec"},
@@ -211,40 +192,78 @@ TEST_F(QtDialogTest, VirtualPanelShowsWhatThePanelWasSentAndSendsItsSwitches) {
     ASSERT_TRUE(panels) << error;
     panels->Use();
     ASSERT_EQ(panels->panels().size(), 2u);
-    VirtualPanelWindow virtualPanels(*panels);
-    virtualPanels.show();
+    VirtualPanels virtualPanels(*panels);
+    virtualPanels.Show();
+    // A top-level window per panel.
+    ASSERT_EQ(virtualPanels.windows().size(), 2u);
+    VirtualPanelWindow& first = *virtualPanels.windows()[0];
+    EXPECT_TRUE(first.isWindow());
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_TRUE(first.windowTitle().contains(QStringLiteral("S/N ZPH-000456")));
+    EXPECT_TRUE(virtualPanels.windows()[1]->windowTitle().contains(QStringLiteral("S/N ZPH-000123")));
     MainWindow window(library_, &g_instance);
     RunDialog(window, [&] {
         // A switch of the virtual panel lights lamp 5 and the panel's LED 5.
-        auto buttons = virtualPanels.findChildren<QPushButton*>();
-        QPushButton* six = nullptr;
-        for (QPushButton* button : buttons)
-            if (button->text() == QStringLiteral("6") && !six) six = button;
-        ASSERT_NE(six, nullptr);
-        six->click();
+        first.switchButton(5)->click();
         ASSERT_TRUE(library_.WaitForInputs(1));
         EXPECT_TRUE(ProcessEventsUntil([&] { return window.lampImage(5).first == LampSet::Lit; }));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return panels->Outputs(panels->panels()[0].id).leds == 0x20u; }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return first.leds()->mask() == 0x20u; }));
         QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdPattern123)), Qt::LeftButton);
         QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdUpdateAllDisplays)), Qt::LeftButton);
-        EXPECT_TRUE(ProcessEventsUntil(
-            [&] { return panels->Outputs(panels->panels()[0].id).displays[1][4] == 0x6D; }));
-        SaveScreenshot(virtualPanels, "virtual-panels.png");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return first.knob(1)->display()->segments()[4] == 0x6D; }));
+        EXPECT_EQ(first.brightnessLabel()->text(), QStringLiteral("Brightness 8"));
+        EXPECT_EQ(first.knob(1)->display()->brightness(), 8);
+        SaveScreenshot(first, "virtual-panel-1.png");
+        SaveScreenshot(*virtualPanels.windows()[1], "virtual-panel-2.png");
         SaveScreenshot(window, "main-dialog-simulated.png");
 
         // Pulled out, the first panel goes dark; plugged in again, the dialog
         // shows it as an arrival.
-        QPushButton* plugged = nullptr;
-        for (QPushButton* button : buttons)
-            if (button->text() == QStringLiteral("Plugged in") && !plugged) plugged = button;
-        ASSERT_NE(plugged, nullptr);
-        plugged->click();
-        EXPECT_FALSE(panels->Present(panels->panels()[0].id));
-        EXPECT_EQ(panels->Outputs(panels->panels()[0].id).displays[1], (std::array<uint8_t, 5>{}));
-        plugged->click();
+        QPushButton* plug = first.plugButton();
+        plug->click();
+        EXPECT_FALSE(panels->Present(first.panel().id));
+        EXPECT_EQ(plug->text(), QStringLiteral("Pulled out"));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return first.knob(1)->display()->segments() == std::array<uint8_t, 5>{}; }));
+        plug->click();
         auto* status = qobject_cast<QLabel*>(window.control(kIdStatus));
         EXPECT_TRUE(ProcessEventsUntil([&] { return status->text() == QStringLiteral("Unit 1 FW v2.00\n"); }));
+
+        // A pull that is not the window's own (a recording's) moves its plug.
+        panels->Unplug(virtualPanels.windows()[1]->panel().id);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !virtualPanels.windows()[1]->plugButton()->isChecked(); }));
     });
+}
+
+TEST_F(QtDialogTest, CloseAsExitEndsABoxOpenOverTheDialogAndBlanksThePanels) {
+    const SimDeviceId panel = AddPanel("zephal-v2.rec");
+    MainWindow window(library_, &g_instance);
+    bool aboutOpen = false;
+    QTimer::singleShot(0, &window, [&] {
+        // The About box runs a loop of its own; the close comes while it is open.
+        QTimer::singleShot(0, &window, [&] {
+            aboutOpen = QApplication::activeModalWidget() != nullptr;
+            window.CloseAsExit();
+        });
+        window.logic().OnSysCommand(kCommandAbout);
+    });
+    EXPECT_EQ(window.RunModal(), QDialog::Accepted);
+    EXPECT_TRUE(aboutOpen);
+    EXPECT_EQ(library_.closes, 1);
+    // The last reports: the six blank displays and the dark LEDs.
+    const std::vector<std::vector<uint8_t>> reports = Reports(panel);
+    ASSERT_GE(reports.size(), 7u);
+    const std::vector<std::vector<uint8_t>> last(reports.end() - 7, reports.end());
+    EXPECT_EQ(Payload(last[0]), (std::vector<uint8_t>{3, 0, 0, 0}));
+    EXPECT_EQ(Payload(last[5]), (std::vector<uint8_t>{13, 0, 0, 0}));
+    EXPECT_EQ(Payload(last[6]), (std::vector<uint8_t>{15, 0, 0, 0, 0}));
+}
+
+TEST_F(QtDialogTest, SignalRunsTheCloseOnTheGuiThread) {
+    bool closed = false;
+    SignalClose closeOnSignal([&] { closed = true; });
+    ASSERT_TRUE(closeOnSignal.active());
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return closed; }));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/display_knob_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
 endif()
@@ -18,8 +19,21 @@ if(TARGET zephalchk_view)
   qzdev_add_test(app_qt_test
     ${CMAKE_CURRENT_LIST_DIR}/recording_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_dialog_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/virtual_panel_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_qt_test PRIVATE zephalchk_view Qt6::Test)
   # The test starts Qt on its offscreen platform itself: no display is needed.
+endif()
+
+if(TARGET zephalchk)
+  # The program itself, run as a child process.
+  qzdev_add_test(app_program_test
+    ${CMAKE_CURRENT_LIST_DIR}/program_run.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp)
+  target_include_directories(app_program_test PRIVATE ${CMAKE_SOURCE_DIR}/app/qt)
+  target_compile_definitions(app_program_test PRIVATE ZEPHALCHK_PROGRAM="$<TARGET_FILE:zephalchk>")
+  add_dependencies(app_program_test zephalchk)
 endif()

@@ -47,4 +47,13 @@ for program in "$work/cmake-build/list_inputs_c" "$work/cmake-build/list_inputs_
         echo "FAILED: $(basename "$program") printed:"; echo "$out"; failed=1
     fi
 done
+# The installed panel check runs without the source tree: its built-in panel.
+"$prefix/bin/zephalchk" --help > /dev/null || { echo "FAILED: zephalchk --help"; failed=1; }
+# SIGTERM closes it as Exit does, which blanks the panel: its reports show either way.
+out=$(cd "$work" && QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$prefix/bin/zephalchk" --simulate --log-reports 2>/dev/null || true)
+if grep -q '^out 12 0 ' <<<"$out"; then
+    echo "ok: zephalchk --simulate"
+else
+    echo "FAILED: zephalchk --simulate printed:"; echo "$out"; failed=1
+fi
 exit $failed
