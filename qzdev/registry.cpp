@@ -29,13 +29,23 @@ Unit* Registry::At(const ProductRow& row, int index) const {
 void Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
     Unit* raw = unit.get();
     const int slot = row.firstSlot + index;
-    owners_[slot] = std::move(unit);
-    raw->setSlotIndex(index);
-    slots_[slot].store(raw, std::memory_order_release);
-    // Threads start only now, with the index known, so input never reaches
+    // Threads start only once the index is known, so input never reaches
     // the callback with the placeholder index.
-    if (raw->family() == UnitFamily::Slim) raw->Open();
-    else raw->Start();
+    raw->setSlotIndex(index);
+    if (raw->family() == UnitFamily::Slim) {
+        // A small device opens its device only now, and Open writes what
+        // QZDEV_GetDeviceInfo reads (its HID record, its serial number):
+        // the unit goes into its slot once Open is done, so that an input
+        // callback on another unit's read thread never reads those halfway.
+        // Should Open fail, the unit goes with `unit` and the slot stays empty.
+        raw->Open();
+        owners_[slot] = std::move(unit);
+        slots_[slot].store(raw, std::memory_order_release);
+    } else {
+        owners_[slot] = std::move(unit);
+        slots_[slot].store(raw, std::memory_order_release);
+        raw->Start();
+    }
     raw->setConnected(true);
 }
 

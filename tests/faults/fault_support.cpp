@@ -15,12 +15,24 @@
 
 namespace qzdev::faults {
 
-platform::sim::SimDeviceModel LoadModel(const std::string& file, const std::string& physicalPath) {
+namespace {
+platform::sim::RecordedDevice ReadModelFile(const std::string& file) {
     std::vector<platform::sim::RecordedDevice> devices;
     platform::sim::RecordingError error;
     const bool read = platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/" + file, devices, error);
     if (!read || devices.size() != 1) throw std::runtime_error("model " + file + ": " + error.message());
-    platform::sim::SimDeviceModel model = devices[0].model;
+    return devices[0];
+}
+}  // namespace
+
+std::vector<uint8_t> FirstRecordedReport(const std::string& file) {
+    const platform::sim::RecordedDevice device = ReadModelFile(file);
+    if (device.reports.empty()) throw std::runtime_error("model " + file + " records no input");
+    return device.reports.front().bytes;
+}
+
+platform::sim::SimDeviceModel LoadModel(const std::string& file, const std::string& physicalPath) {
+    platform::sim::SimDeviceModel model = ReadModelFile(file).model;
     model.vendorId = test::TestVendorId();
     if (!physicalPath.empty()) model.physicalPath = physicalPath;
     return model;

@@ -29,6 +29,9 @@ inline constexpr std::chrono::seconds kPatience{20};
 // `physicalPath` puts it on a port of its own.
 platform::sim::SimDeviceModel LoadModel(const std::string& file, const std::string& physicalPath = {});
 
+// The first input report models/<file> records, as its device sends it.
+std::vector<uint8_t> FirstRecordedReport(const std::string& file);
+
 // Polls `condition` until it holds or `patience` passes; true when it held.
 // For states that only the library's threads change and nobody signals
 // (counters of parsed reports, open handles).

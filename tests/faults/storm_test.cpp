@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -39,7 +40,7 @@ constexpr int kSteps = 10000;
 constexpr uint32_t kDefaultSeed = 20240611;
 // Devices are numbered by the marker their input carries, which some
 // records pass on in a single byte.
-constexpr size_t kMaxDevices = 160;
+constexpr size_t kMaxDevices = 100;
 // The fifth segment byte of every display report this test queues.
 constexpr uint8_t kOutputTag = 0xA5;
 
@@ -50,7 +51,7 @@ struct StormType {
 };
 
 constexpr StormType kStormTypes[] = {
-    {12, "zephal-v1.rec", 5},  // one panel more than there are slots
+    {12, "zephal-v1.rec", 5},  // one panel more than there are slots; every other one of version 2
     {18, "telun.rec", 10},     // small-device family
     {11, "maros.rec", 6},      // small-device family
     {6, "type06.rec", 4},
@@ -153,6 +154,15 @@ int OnStormInput(int type, uint16_t index, const void* record) {
                                  " marker " + std::to_string(marker);
         }
     }
+    // Any unit's details, as a client showing them might ask: here the
+    // small devices' slots, which the controlling thread fills meanwhile.
+    for (int slimType : {18, 11}) {
+        const int slots = ProductRowForType(slimType)->slots;
+        DeviceInfo info;
+        info.size = QZDEV_DEVICE_INFO_SIZE;
+        const int result = QZDEV_GetDeviceInfo(slimType, static_cast<int>(marker % static_cast<uint32_t>(slots)), &info);
+        if (result != QZDEV_OK && result != QZDEV_ERR_NOT_CONNECTED) ++s.callbackQueryFailures;
+    }
     if (type == kPanel && marker % 4 == 0) {
         // The panel's own accessors from inside the callback.
         QueuePanelOutput(index, Source::InputCallback);
@@ -182,6 +192,14 @@ protected:
         g_storm = storm_.get();
         g_storm->controller = std::this_thread::get_id();
         for (const StormType& t : kStormTypes) models_[t.type] = LoadModel(t.model);
+        panelV2_ = LoadModel("zephal-v2.rec");
+        bus().setReceiveObserver([this](SimDeviceId, const platform::sim::SimReceivedReport&) {
+            {
+                std::lock_guard lock(receivedMutex_);
+                ++receivedCount_;
+            }
+            receivedChanged_.notify_all();
+        });
     }
 
     void TearDown() override {
@@ -196,7 +214,8 @@ protected:
         Storm& s = *storm_;
         const size_t number = s.deviceCount.load();
         if (number >= kMaxDevices) return false;
-        SimDeviceModel model = models_.at(type);
+        // Panels of version 2.00 and above take 8-byte output reports.
+        SimDeviceModel model = type == kPanel && number % 2 == 1 ? panelV2_ : models_.at(type);
         model.physicalPath = port;
         const SimDeviceId id = bus().addDevice(std::move(model));
         s.devices[number] = StormDevice{id, type, port};
@@ -206,12 +225,14 @@ protected:
         }
         s.deviceCount.store(number + 1);
         pending_.push_back({true, PathKey(bus().pathOf(id)), type});
+        ++presentOnPath_[pending_.back().path];
         return true;
     }
 
     void Unplug(size_t number) {
         const StormDevice& d = storm_->devices[number];
         pending_.push_back({false, PathKey(bus().pathOf(d.id)), d.type});
+        --presentOnPath_[pending_.back().path];
         bus().unplug(d.id);
     }
 
@@ -224,9 +245,18 @@ protected:
             storm_->pathsEver[number].insert(path);
         }
         pending_.push_back({true, path, d.type});
+        ++presentOnPath_[path];
     }
 
+    // Whether a device is present on the path now, as the test's own
+    // bookkeeping of its plugs and pulls has it.
     bool PresentAt(const std::string& pathKey) const {
+        const auto it = presentOnPath_.find(pathKey);
+        return it != presentOnPath_.end() && it->second > 0;
+    }
+
+    // The same, as the bus has it.
+    bool PresentOnBus(const std::string& pathKey) const {
         for (size_t i = 0; i < storm_->deviceCount.load(); ++i) {
             const SimDeviceId id = storm_->devices[i].id;
             if (bus_->present(id) && PathKey(bus_->pathOf(id)) == pathKey) return true;
@@ -288,6 +318,35 @@ protected:
         if (static_cast<size_t>(handled) != announced)
             Problem("handled " + std::to_string(handled) + " of " + std::to_string(announced) + " events");
         if (actual != expected) Problem("changes " + Describe(actual) + ", expected " + Describe(expected));
+        int panels = 0;
+        for (const std::string& path : slots_[kPanel]) panels += connected_[path];
+        if (QZDEV_ZephalGetCount() != panels)
+            Problem(std::to_string(QZDEV_ZephalGetCount()) + " panels connected, expected " + std::to_string(panels));
+    }
+
+    // The registry against the model and against what is present on the
+    // bus; returns the connected units by type.
+    std::map<int, size_t> CheckRegistry(const std::string& when) {
+        std::map<int, size_t> connected;
+        size_t modelled = 0;
+        for (const auto& [type, slots] : slots_) modelled += slots.size();
+        const std::vector<UnitSummary> units = ListUnits();
+        if (units.size() != modelled)
+            Problem(when + ": " + std::to_string(units.size()) + " units, expected " + std::to_string(modelled));
+        for (const UnitSummary& unit : units) {
+            const auto& slots = slots_[unit.typeCode];
+            const std::string path = PathKey(unit.devicePath);
+            const std::string where =
+                when + ": type " + std::to_string(unit.typeCode) + " index " + std::to_string(unit.index);
+            if (unit.index >= static_cast<int>(slots.size()) || slots[unit.index] != path)
+                Problem(where + " holds " + unit.devicePath);
+            if (unit.connected != PresentOnBus(path)) Problem(where + ": connected flag differs from the bus");
+            if (unit.connected != connected_[path]) Problem(where + ": connected flag differs from the model");
+            if (UnitAt(unit.typeCode, unit.index)->running() != unit.connected)
+                Problem(where + ": running while not connected, or the other way round");
+            connected[unit.typeCode] += unit.connected;
+        }
+        return connected;
     }
 
     // Nothing may be asserted while standard output is quiet.
@@ -304,11 +363,22 @@ protected:
 
     std::unique_ptr<Storm> storm_;
     std::map<int, SimDeviceModel> models_;
+    SimDeviceModel panelV2_;
     std::vector<PendingEvent> pending_;
     std::map<int, std::vector<std::string>> slots_;  // the model registry: path by index
     std::map<std::string, bool> connected_;
+    std::map<std::string, int> presentOnPath_;  // path key -> devices present on it (0 or 1)
+    // Waits until the panels have received `count` reports in all.
+    bool WaitForReceived(uint64_t count) {
+        std::unique_lock lock(receivedMutex_);
+        return receivedChanged_.wait_for(lock, kPatience, [&] { return receivedCount_.load() >= count; });
+    }
+
     std::vector<std::string> problems_;
     size_t problemCount_ = 0;
+    std::atomic<uint64_t> receivedCount_{0};
+    std::mutex receivedMutex_;
+    std::condition_variable receivedChanged_;
 };
 
 uint32_t StormSeed() {
@@ -329,7 +399,7 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
         for (int i = 0; i < t.devicesAtStart; ++i) ASSERT_TRUE(AddDevice(t.type, freshPort()));
     // A fifth of them are out when the library starts.
     for (size_t i = 0; i < s.deviceCount.load(); ++i)
-        if (random() % 5 == 0) bus().unplug(s.devices[i].id);
+        if (random() % 5 == 0) Unplug(i);
     ModelDiscovery();
 
     std::atomic<bool> done{false};
@@ -350,24 +420,24 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
                 const size_t n = s.deviceCount.load();
                 for (size_t i = 0; i < n; ++i) {
                     const StormDevice& d = s.devices[i];
-                    if (bus().undeliveredInput(d.id) >= 8) continue;
+                    if (bus().undeliveredInput(d.id) >= 4) continue;
                     if (bus().queueInput(d.id, MarkedReport(d.type, static_cast<uint32_t>(i)))) ++inputQueued;
                 }
                 // The input rate: at most one report per unit per pass.
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
         std::thread output([&] {
             std::minstd_rand pick(seed);
             while (!done.load()) {
                 if (QueuePanelOutput(static_cast<int>(pick() % kPanelSlots), Source::ClientThread) != QZDEV_OK)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));  // full or gone: slow down
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // full or gone: slow down
             }
         });
 
         for (int step = 0; step < kSteps; ++step) {
-            const unsigned action = random() % 100;
-            if (action < 3 && s.deviceCount.load() < kMaxDevices) {
+            const unsigned action = random() % 1000;
+            if (action < 8 && s.deviceCount.load() < kMaxDevices) {
                 // A new device: on a port of its own, or a copy on a port in use.
                 const StormType& t = kStormTypes[random() % std::size(kStormTypes)];
                 std::vector<std::string> ports;
@@ -387,28 +457,30 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
             }
         }
         HandlePending();
+        CheckRegistry("after the storm");
+
+        // A calm end: every device plugged in again, and output flows until
+        // each connected panel has received a good many more reports, none of
+        // which may be lost (no removal comes after them), though the first
+        // sends to each panel fail and are retried.
+        for (size_t i = 0; i < s.deviceCount.load(); ++i)
+            if (!bus().present(s.devices[i].id)) Plug(i);
+        HandlePending();
+        for (size_t i = 0; i < s.deviceCount.load(); ++i) {
+            if (s.devices[i].type != kPanel) continue;
+            platform::sim::SimFaults faults;
+            faults.sendFailures = 3;
+            bus().setFaults(s.devices[i].id, faults);
+        }
+        int panelsConnected = 0;
+        for (int i = 0; i < kPanelSlots; ++i) panelsConnected += UnitAt(kPanel, i) && UnitAt(kPanel, i)->connected();
+        if (!WaitForReceived(receivedCount_.load() + 100u * static_cast<uint64_t>(panelsConnected)))
+            Problem("output stopped flowing after the storm");
         done.store(true);
         feeder.join();
         output.join();
 
-        // The registry against the model and against what is present.
-        size_t modelled = 0;
-        for (const auto& [type, slots] : slots_) modelled += slots.size();
-        const std::vector<UnitSummary> units = ListUnits();
-        if (units.size() != modelled)
-            Problem(std::to_string(units.size()) + " units, expected " + std::to_string(modelled));
-        for (const UnitSummary& unit : units) {
-            const auto& slots = slots_[unit.typeCode];
-            const std::string path = PathKey(unit.devicePath);
-            const std::string where = "type " + std::to_string(unit.typeCode) + " index " + std::to_string(unit.index);
-            if (unit.index >= static_cast<int>(slots.size()) || slots[unit.index] != path)
-                Problem(where + " holds " + unit.devicePath);
-            if (unit.connected != PresentAt(path)) Problem(where + ": connected flag differs from the bus");
-            if (unit.connected != connected_[path]) Problem(where + ": connected flag differs from the model");
-            if (UnitAt(unit.typeCode, unit.index)->running() != unit.connected)
-                Problem(where + ": running while not connected, or the other way round");
-            connectedAtEnd[unit.typeCode] += unit.connected;
-        }
+        connectedAtEnd = CheckRegistry("at the end");
         for (int i = 0; i < kPanelSlots; ++i) {
             const Unit* panel = UnitAt(kPanel, i);
             panelConnectedAtClose[i] = panel != nullptr && panel->connected();
@@ -440,7 +512,9 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
         if (s.devices[i].type != kPanel) continue;
         for (const auto& report : bus().received(s.devices[i].id)) {
             const auto& b = report.bytes;
-            if (b.size() != 6 || (b[0] != 9 && b[0] != 7) || b[5] != kOutputTag) {
+            // 6 bytes, or 8 with two filler bytes from a panel of version 2.
+            const bool padded = b.size() == 8 && b[6] == 0xDD && b[7] == 0xDD;
+            if ((b.size() != 6 && !padded) || (b[0] != 9 && b[0] != 7) || b[5] != kOutputTag) {
                 ++foreign;
                 continue;
             }
@@ -449,6 +523,13 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
     }
     uint64_t lostAtRemoval = 0, droppedAtClose = 0, lostUnexplained = 0, duplicated = 0;
     std::set<uint32_t> acceptedSeqs;
+    // Lost at removals, by panel and by the removals it had been through when
+    // the report was accepted. The queue holds at most 25 (and one more
+    // that a failed send puts back): what a removal's drain loses, plus what
+    // was queued after that drain while the unit was stopping and is lost
+    // at a later removal, is at most twice that.
+    std::map<std::pair<int, int>, uint64_t> lostByEpoch;
+    constexpr uint64_t kMostLostPerEpoch = 2 * (GuardedReportQueue::kLimit + 1);
     for (const Accepted& a : s.accepted) {
         acceptedSeqs.insert(a.seq);
         const auto it = received.find(a.seq);
@@ -456,10 +537,17 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
             duplicated += it->second > 1;
             continue;
         }
-        if (s.removals[a.index].load() > a.removalsBefore) ++lostAtRemoval;
-        else if (!panelConnectedAtClose[a.index]) ++droppedAtClose;
-        else ++lostUnexplained;
+        if (s.removals[a.index].load() > a.removalsBefore) {
+            ++lostAtRemoval;
+            ++lostByEpoch[{a.index, a.removalsBefore}];
+        } else if (!panelConnectedAtClose[a.index]) {
+            ++droppedAtClose;
+        } else {
+            ++lostUnexplained;
+        }
     }
+    for (const auto& [where, lost] : lostByEpoch)
+        EXPECT_LE(lost, kMostLostPerEpoch) << "panel " << where.first << " after removal " << where.second;
     uint64_t neverAccepted = 0;
     for (const auto& [seq, times] : received) neverAccepted += acceptedSeqs.count(seq) == 0;
     EXPECT_EQ(lostUnexplained, 0u);

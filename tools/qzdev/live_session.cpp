@@ -111,9 +111,29 @@ void LiveSession::PrintReceived(platform::sim::SimDeviceId device,
     const std::string path = simulation_.bus->pathOf(device);
     const std::optional<UnitSummary> unit = FindUnitSummary(path);
     if (!unit) return;
-    WriteLine("out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
+    std::string line = "out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
               (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature " : " output ") +
-              HexBytes(report.bytes));
+              HexBytes(report.bytes);
+    {
+        std::lock_guard lock(outMutex_);
+        if (holdOut_) {
+            heldOut_.push_back(std::move(line));
+            return;
+        }
+    }
+    WriteLine(std::move(line));
+}
+
+void LiveSession::holdOutLines() {
+    std::lock_guard lock(outMutex_);
+    holdOut_ = true;
+}
+
+void LiveSession::releaseOutLines() {
+    std::lock_guard lock(outMutex_);
+    for (std::string& line : heldOut_) WriteLine(std::move(line));
+    heldOut_.clear();
+    holdOut_ = false;
 }
 
 void LiveSession::finish() {

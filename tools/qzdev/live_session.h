@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/wake_event.h"
 #include "simulation.h"
@@ -26,6 +29,11 @@ public:
     // "input" and "change" lines (monitor, replay).
     void Open(bool printInput);
     void Close();
+
+    // While held, "out" lines wait and are printed in order on release, so
+    // that a command's own line can come before what its call sent.
+    void holdOutLines();
+    void releaseOutLines();
 
     // Stop after this many input lines (monitor --count).
     void setInputLimit(uint64_t limit) { inputLimit_ = limit; }
@@ -51,6 +59,9 @@ private:
     std::atomic<bool> interrupted_{false};
     std::atomic<uint64_t> inputLines_{0};
     uint64_t inputLimit_ = 0;  // 0: none
+    std::mutex outMutex_;
+    bool holdOut_ = false;
+    std::vector<std::string> heldOut_;
     bool printInput_ = false;
     bool open_ = false;
 };

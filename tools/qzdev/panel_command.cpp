@@ -180,9 +180,11 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
     Simulation simulation;
     if (!simulate.empty() && !StartSimulation(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
+    session.holdOutLines();
     session.Open(false);
     const int result = Call(request, out);
     out << "result " << result << '\n' << std::flush;
+    session.releaseOutLines();
     session.Close();  // the queued reports are sent first
     return kExitOk;
 }
