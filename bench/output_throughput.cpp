@@ -3,24 +3,44 @@
 // panel receives them, against bare writes of the same bytes on a handle of
 // the same device (what the write thread's send comes down to).
 //
-// A producer that finds the queue full (25 waiting) yields and tries again,
-// so the queue stays busy and the write thread's own rate shows. Firmware
-// 2.00 takes 8-byte output reports; the older firmware takes feature
-// reports, and the driver pauses 1 ms after each (the panel needs it), so
-// its figure is bounded by that pause by design. A send that fails is retried
-// after the write thread's 10 ms pass; the last pair shows what that costs.
+// Two kinds of device stand in. The simulated panel alone takes a report in
+// about 60 ns, less than it costs to hand a cache line from one core to
+// another; every queued report crosses threads at least once, so against it
+// the ratio shows the price of that crossing more than anything the engine
+// does. In the second pair every send also writes the report's 8 bytes into
+// a pipe on the sending thread: a kernel entry and a copy, which a write to
+// a hidraw node costs at the very least (the kernel then also queues the
+// report for the device, and a USB panel takes it in a transfer of its own).
+// A third measure gives the crossing's own price on this machine: one cache
+// line handed back and forth between two threads.
+//
+// A producer that finds the queue full (25 waiting) does what a client that
+// keeps its own count would: it waits, without touching the queue, until
+// about half of what it queued has gone out, then queues again. So the
+// queue stays busy and the write thread's own rate shows, and the figure is
+// not one of two threads fighting over the queue's lock.
+//
+// Firmware 2.00 takes 8-byte output reports; the older firmware takes
+// feature reports, and the driver pauses 1 ms after each (the panel needs
+// it), so its figure is bounded by that pause by design. A send that fails
+// is retried after the write thread's 10 ms pass; the last pair shows what
+// that costs.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "drivers/zephal_reports.h"
 #include "io/output_steps.h"
+#include "io/report_queue.h"
 #include "qzdev.h"
 #include "support/figures.h"
 #include "support/gbench_results.h"
@@ -34,36 +54,100 @@ constexpr int kV2Panel = 0;  // unit indexes, in the order the devices were adde
 constexpr int kV1Panel = 1;
 constexpr int kBatchV2 = 1000;
 constexpr int kBatchV1 = 100;
+// A refused producer waits until no more than this many of its reports are
+// still on their way.
+constexpr uint64_t kRefillBelow = qzdev::GuardedReportQueue::kLimit / 2;
+constexpr int kHandoffsPerIteration = 10000;
+// How long a waiting producer watches before it sleeps: longer than the
+// write thread takes for a queue's worth of reports, so that the queue
+// rarely runs dry because the producer was slow to wake.
+constexpr std::chrono::microseconds kWatchBeforeSleep{200};
 
-// Reports each panel has received, counted on the sending thread.
-struct ReceivedCounts {
-    SimDeviceId v2 = 0, v1 = 0;
-    std::atomic<uint64_t> countV2{0}, countV1{0};
-
-    std::atomic<uint64_t>& of(SimDeviceId id) { return id == v2 ? countV2 : countV1; }
-    // Runs on the sending thread (the write thread, or the caller of a bare write).
-    void Received(SimDeviceId id) {
-        std::atomic<uint64_t>& count = of(id);
-        count.fetch_add(1, std::memory_order_release);
-        count.notify_all();
+// The heavier device: a pipe that every report sent is also written into,
+// on the sending thread. Drained by that thread now and then, so that it
+// never fills.
+class PipeDevice {
+public:
+    PipeDevice() {
+        if (pipe(fds_) != 0) {
+            std::perror("pipe");
+            std::exit(2);
+        }
     }
-    static void WaitFor(std::atomic<uint64_t>& count, uint64_t target) {
-        for (uint64_t now = count.load(std::memory_order_acquire); now < target;
-             now = count.load(std::memory_order_acquire))
-            count.wait(now);
+    ~PipeDevice() {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    PipeDevice(const PipeDevice&) = delete;
+    PipeDevice& operator=(const PipeDevice&) = delete;
+
+    // Runs on the sending thread; one sender at a time.
+    void Take(const std::vector<uint8_t>& bytes) {
+        if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        if (++taken_ % kDrainEvery == 0 && read(fds_[0], drain_.data(), drain_.size()) <= 0) std::abort();
+    }
+
+private:
+    static constexpr uint64_t kDrainEvery = 1024;  // 8 KiB of 8-byte reports; a pipe holds 64 KiB
+    int fds_[2] = {-1, -1};
+    uint64_t taken_ = 0;
+    std::array<uint8_t, 16384> drain_{};
+};
+
+// What one panel has received, and a wait for a number of receipts that
+// costs the sending thread nothing until that number is reached.
+// Each counter has a cache line of its own: a producer watching `reached`
+// must not pull in the line that the sending thread writes for every report.
+struct ReceivedCount {
+    static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+    alignas(64) std::atomic<uint64_t> received{0};
+    alignas(64) std::atomic<uint64_t> wakeAt{kNever};
+    alignas(64) std::atomic<uint32_t> reached{0};
+
+    // Runs on the sending thread (the write thread, or the caller of a bare write).
+    void Received() {
+        const uint64_t now = received.fetch_add(1) + 1;
+        uint64_t at = wakeAt.load();
+        if (now >= at && wakeAt.compare_exchange_strong(at, kNever)) {
+            reached.fetch_add(1);
+            reached.notify_all();
+        }
+    }
+    // Waits until `target` reports have been received: watching `reached`,
+    // which the sending thread writes only when the target is reached, for
+    // a moment, then asleep.
+    void WaitUntil(uint64_t target) {
+        for (;;) {
+            const uint32_t seen = reached.load();
+            wakeAt.store(target);
+            if (received.load() >= target) return;
+            const auto end = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+            for (int i = 1; reached.load(std::memory_order_acquire) == seen; ++i) {
+                if (i % 256 == 0 && std::chrono::steady_clock::now() >= end) {
+                    reached.wait(seen);
+                    break;
+                }
+            }
+        }
     }
 };
 
 // The two panels (v2 at index 0, v1 at index 1) on a fresh bus, started.
 // Each benchmark run makes its own, so that what one simulated device
-// recorded of an earlier run (every report it received) is freed.
+// recorded of an earlier run (every report it received) is freed. With
+// `pipeDevice`, every report the v2 panel receives is also written into a
+// pipe by the thread that sent it.
 class PanelSession {
 public:
-    PanelSession() : units_(Models()) {
-        counts_.v2 = units_.devices()[kV2Panel];
-        counts_.v1 = units_.devices()[kV1Panel];
+    explicit PanelSession(bool pipeDevice = false) : units_(Models()) {
+        v2_ = units_.devices()[kV2Panel];
+        if (pipeDevice) pipe_ = std::make_unique<PipeDevice>();
         units_.bus().setReceiveObserver(
-            [this](SimDeviceId id, const qzdev::platform::sim::SimReceivedReport&) { counts_.Received(id); });
+            [this](SimDeviceId id, const qzdev::platform::sim::SimReceivedReport& report) {
+                if (id != v2_) return countV1_.Received();
+                if (pipe_) pipe_->Take(report.bytes);
+                countV2_.Received();
+            });
         QZDEV_Init(nullptr);
         if (QZDEV_ZephalGetCount() != 2 || !units_.WaitForReaders(std::chrono::seconds(10))) {
             std::fprintf(stderr, "the two panels did not start\n");
@@ -80,30 +164,33 @@ public:
 
     qzdev::platform::sim::SimBus& bus() { return units_.bus(); }
     SimDeviceId device(int unitIndex) const { return units_.devices()[unitIndex]; }
-    std::atomic<uint64_t>& received(int unitIndex) { return counts_.of(device(unitIndex)); }
+    ReceivedCount& received(int unitIndex) { return unitIndex == kV2Panel ? countV2_ : countV1_; }
 
 private:
-    ReceivedCounts counts_;  // outlives the units, whose write threads count into it
+    // Both outlive the units, whose write threads use them.
+    SimDeviceId v2_ = 0;
+    std::unique_ptr<PipeDevice> pipe_;
+    ReceivedCount countV2_, countV1_;
     qzdev::bench::SimulatedUnits units_;
 };
 
 // Queues `batch` LED reports per iteration and waits until the panel has
 // received them all.
-void QueuedReports(benchmark::State& state, int unitIndex, int batch) {
-    PanelSession session;
-    std::atomic<uint64_t>& count = session.received(unitIndex);
-    uint64_t target = count.load();
+void QueuedReports(benchmark::State& state, int unitIndex, int batch, bool pipeDevice) {
+    PanelSession session(pipeDevice);
+    ReceivedCount& count = session.received(unitIndex);
+    uint64_t queued = count.received.load();
     uint64_t refused = 0;
     uint32_t mask = 0;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
             while (QZDEV_ZephalSetLEDs(unitIndex, ++mask) == QZDEV_ERR_QUEUE_FULL) {
                 ++refused;
-                std::this_thread::yield();
+                count.WaitUntil(queued > kRefillBelow ? queued - kRefillBelow : 0);
             }
+            ++queued;
         }
-        target += static_cast<uint64_t>(batch);
-        ReceivedCounts::WaitFor(count, target);
+        count.WaitUntil(queued);
     }
     const double reports = static_cast<double>(state.iterations()) * batch;
     state.SetItemsProcessed(static_cast<int64_t>(reports));
@@ -112,8 +199,8 @@ void QueuedReports(benchmark::State& state, int unitIndex, int batch) {
 
 // The bytes the write thread sends for an LED report, written `batch` times
 // per iteration on a handle of the panel's own.
-void BareWrites(benchmark::State& state, int unitIndex, int batch, bool asFeature) {
-    PanelSession session;
+void BareWrites(benchmark::State& state, int unitIndex, int batch, bool asFeature, bool pipeDevice) {
+    PanelSession session(pipeDevice);
     qzdev::platform::sim::SimBus& bus = session.bus();
     std::unique_ptr<qzdev::platform::HidHandle> handle = bus.open(bus.pathOf(session.device(unitIndex)));
     const std::vector<uint8_t> led = qzdev::drivers::MakeLedReport(0x12345678);
@@ -131,15 +218,15 @@ void BareWrites(benchmark::State& state, int unitIndex, int batch, bool asFeatur
 void RetriedReport(benchmark::State& state) {
     PanelSession session;
     const SimDeviceId device = session.device(kV2Panel);
-    std::atomic<uint64_t>& count = session.received(kV2Panel);
+    ReceivedCount& count = session.received(kV2Panel);
     qzdev::platform::sim::SimFaults failOnce;
     failOnce.sendFailures = 1;
     for (auto _ : state) {
         session.bus().setFaults(device, failOnce);
-        const uint64_t target = count.load() + 1;
+        const uint64_t target = count.received.load() + 1;
         const auto start = std::chrono::steady_clock::now();
         QZDEV_ZephalSetLEDs(kV2Panel, 1);
-        ReceivedCounts::WaitFor(count, target);
+        count.WaitUntil(target);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -161,20 +248,63 @@ void BareRetriedWrite(benchmark::State& state) {
     }
 }
 
+// A cache line handed from one thread to another and back, as a counter
+// that the two threads take turns to advance; an item is one handing over.
+// The least that moving anything from a caller to a write thread costs.
+void CacheLineHandoff(benchmark::State& state) {
+    alignas(64) std::atomic<uint64_t> turn{0};
+    std::atomic<bool> done{false};
+    // Waits until the counter reaches `value`, yielding now and then in case
+    // the other thread is not on a core.
+    auto awaitTurn = [&](uint64_t value) {
+        for (int spins = 1; turn.load(std::memory_order_acquire) != value; ++spins) {
+            if (done.load(std::memory_order_relaxed)) return false;
+            if (spins % 4096 == 0) std::this_thread::yield();
+        }
+        return true;
+    };
+    std::thread partner([&] {
+        for (uint64_t odd = 1; awaitTurn(odd); odd += 2) turn.store(odd + 1, std::memory_order_release);
+    });
+    uint64_t even = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kHandoffsPerIteration / 2; ++i, even += 2) {
+            awaitTurn(even);
+            turn.store(even + 1, std::memory_order_release);
+        }
+    }
+    awaitTurn(even);
+    done.store(true);
+    partner.join();
+    state.SetItemsProcessed(state.iterations() * kHandoffsPerIteration);
+}
+
 // Fixed iteration counts: the simulated device keeps every report it
 // receives, so a run's length is bounded, not left to Google Benchmark.
 // Rates are per wall-clock second (UseRealTime): the producer's CPU time
-// says nothing about the write thread.
+// says nothing about the write thread. The quick pairs are repeated more
+// often; main() has the repetitions of all run in random order, so that a
+// change in the machine's load meets a figure and its baseline alike.
 void Register() {
-    auto repeat = [](benchmark::internal::Benchmark* b, int iterations) {
-        b->Iterations(iterations)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    auto repeat = [](benchmark::internal::Benchmark* b, int iterations, int repetitions) {
+        b->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
     };
-    repeat(benchmark::RegisterBenchmark("BM_QueuedReportsV2", QueuedReports, kV2Panel, kBatchV2)->UseRealTime(), 200);
-    repeat(benchmark::RegisterBenchmark("BM_BareWritesV2", BareWrites, kV2Panel, kBatchV2, false)->UseRealTime(), 200);
-    repeat(benchmark::RegisterBenchmark("BM_QueuedReportsV1", QueuedReports, kV1Panel, kBatchV1)->UseRealTime(), 5);
-    repeat(benchmark::RegisterBenchmark("BM_BareWritesV1", BareWrites, kV1Panel, kBatchV1, true)->UseRealTime(), 5);
-    repeat(benchmark::RegisterBenchmark("BM_RetriedReport", RetriedReport)->UseManualTime(), 50);
-    repeat(benchmark::RegisterBenchmark("BM_BareRetriedWrite", BareRetriedWrite)->UseManualTime(), 50);
+    auto add = [&](const char* name, auto&&... args) {
+        return benchmark::RegisterBenchmark(name, args...)->UseRealTime();
+    };
+    repeat(add("BM_QueuedReportsV2", QueuedReports, kV2Panel, kBatchV2, false), 200, 9);
+    repeat(add("BM_BareWritesV2", BareWrites, kV2Panel, kBatchV2, false, false), 200, 9);
+    repeat(add("BM_QueuedReportsV2Pipe", QueuedReports, kV2Panel, kBatchV2, true), 100, 9);
+    repeat(add("BM_BareWritesV2Pipe", BareWrites, kV2Panel, kBatchV2, false, true), 100, 9);
+    repeat(add("BM_CacheLineHandoff", CacheLineHandoff), 100, 9);
+    repeat(add("BM_QueuedReportsV1", QueuedReports, kV1Panel, kBatchV1, false), 5, 5);
+    repeat(add("BM_BareWritesV1", BareWrites, kV1Panel, kBatchV1, true, false), 5, 5);
+    repeat(benchmark::RegisterBenchmark("BM_RetriedReport", RetriedReport)->UseManualTime(), 50, 5);
+    repeat(benchmark::RegisterBenchmark("BM_BareRetriedWrite", BareRetriedWrite)->UseManualTime(), 50, 5);
+}
+
+double Counter(const qzdev::bench::BenchmarkResult& result, const char* name) {
+    return result.counters.count(name) != 0 ? result.counters.at(name) : 0;
 }
 
 }  // namespace
@@ -185,19 +315,39 @@ int main(int argc, char** argv) {
     PanelSession::Models();
 
     Register();
+    // Random interleaving unless the command line says otherwise (a later
+    // flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
     qzdev::bench::BenchmarkResults results;
-    if (!results.Run(argc, argv)) return 2;
+    if (!results.Run(count, args.data())) return 2;
 
+    using qzdev::bench::Number;
     using qzdev::bench::PrintFigure;
     using qzdev::bench::PrintNote;
     if (results.Has("BM_QueuedReportsV2") && results.Has("BM_BareWritesV2")) {
         const auto& queued = results.Of("BM_QueuedReportsV2");
         PrintFigure("output throughput, v2 panel (queue + write thread)", queued.itemsPerSecond,
                     results.Of("BM_BareWritesV2").itemsPerSecond, "reports/s", "bare writeOutput loop");
-        PrintNote("producer refusals (queue full) per report: " +
-                  qzdev::bench::Number(queued.counters.count("refusals_per_report") != 0
-                                           ? queued.counters.at("refusals_per_report")
-                                           : 0));
+        PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
+    }
+    if (results.Has("BM_QueuedReportsV2Pipe") && results.Has("BM_BareWritesV2Pipe")) {
+        const auto& queued = results.Of("BM_QueuedReportsV2Pipe");
+        PrintFigure("output throughput, v2 panel, each send also a write(2) into a pipe", queued.itemsPerSecond,
+                    results.Of("BM_BareWritesV2Pipe").itemsPerSecond, "reports/s",
+                    "bare writeOutput + write(2) loop");
+        PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
+    }
+    if (results.Has("BM_QueuedReportsV2") && results.Has("BM_CacheLineHandoff") && results.Has("BM_BareWritesV2")) {
+        const double handoff = 1e9 / results.Of("BM_CacheLineHandoff").itemsPerSecond;
+        PrintFigure("time per queued report, v2 panel, against one cache-line handoff between threads",
+                    1e9 / results.Of("BM_QueuedReportsV2").itemsPerSecond, handoff, "ns",
+                    "one thread's write seen by another");
+        PrintNote("a bare writeOutput takes " + Number(1e9 / results.Of("BM_BareWritesV2").itemsPerSecond) +
+                  " ns, less than one handoff (" + Number(handoff) + " ns)");
     }
     if (results.Has("BM_QueuedReportsV1") && results.Has("BM_BareWritesV1")) {
         PrintFigure("output throughput, v1 panel (feature reports, 1 ms pause each by design)",

@@ -77,8 +77,9 @@ bool Unit::Start() {
     if (readThread_.joinable() || writeThread_.joinable()) Stop();
     stop_.store(false);
     readWake_.reset();
-    while (writeSignal_.try_acquire()) {
-    }
+    // Releases left from an earlier run (the stop's, reports queued while
+    // stopped) are not carried into the new one.
+    queue_.ResetReleases();
     if (hid_) {
         hid_->handle.reset();
         hid_->handle = platform::CurrentBus().open(devicePath_);
@@ -92,7 +93,7 @@ bool Unit::Start() {
 bool Unit::Stop() {
     stop_.store(true);
     readWake_.signal();
-    if (traits_.outputStep != OutputStep::None) writeSignal_.release();
+    if (traits_.outputStep != OutputStep::None) queue_.Release();
     if (readThread_.joinable()) readThread_.join();
     if (writeThread_.joinable()) writeThread_.join();
     if (hid_) hid_->handle.reset();
@@ -150,10 +151,9 @@ void Unit::WriteThread() {
             context.writeHandle = platform::CurrentBus().open(devicePath_);
         if (state == State::Running) {
             // Idle: wait without a time limit; a queued report or the stop
-            // releases the semaphore. While reports wait, pass every 10 ms.
-            if (queue_.IsEmpty() && !stop_.load()) writeSignal_.acquire();
-            else (void)writeSignal_.try_acquire_for(kWritePass);
-            if (auto report = queue_.PopFront()) RunningSend(step, context, queue_, std::move(*report));
+            // releases the signal. While reports wait, pass every 10 ms.
+            if (auto report = queue_.AwaitPass(kWritePass, stop_))
+                RunningSend(step, context, queue_, std::move(*report));
             if (stop_.load()) state = State::Draining;
         } else {
             while (auto report = queue_.PopFront()) DrainingSend(step, context, *report);
@@ -163,13 +163,9 @@ void Unit::WriteThread() {
 }
 
 int Unit::QueueReport(std::vector<uint8_t> report) {
-    try {
-        if (queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0) return 1;
-    } catch (const std::bad_alloc&) {
-        return 1;  // no memory for the queue's node: the report is freed
-    }
-    writeSignal_.release();
-    return 0;
+    // The queue's slots are fixed: queueing moves the caller's bytes in and
+    // allocates nothing, so only a full queue refuses.
+    return queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0 ? 1 : 0;
 }
 
 int Unit::GetInfo(DeviceInfo* info) const {

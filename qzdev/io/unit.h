@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
 #include <span>
 #include <string>
 #include <string_view>
@@ -130,10 +129,10 @@ private:
     GuardedReportQueue queue_;
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> reportsParsed_{0};
-    // Both live as long as the unit, so that a signal from another thread
-    // (a report queued from an input callback) never reaches a closed object.
+    // Lives as long as the unit, as does the queue's wake signal, so that a
+    // signal from another thread (a report queued from an input callback)
+    // never reaches a closed object.
     platform::WakeEvent readWake_;
-    std::counting_semaphore<> writeSignal_{0};
     std::thread readThread_;
     std::thread writeThread_;
 };
