@@ -55,7 +55,7 @@ std::vector<std::vector<uint8_t>> TestDevice::playedReports() const {
 
 platform::sim::SimDeviceModel TestDevice::simModel(uint16_t version) const {
     platform::sim::SimDeviceModel model = recorded.model;
-    model.physicalPath = uhid->spec().phys;
+    model.physicalPath = uhid->params().phys;
     model.versionNumber = version;
     model.serialNumber = serial.empty() ? std::nullopt : std::optional<std::string>(serial);
     model.faults = {};
@@ -63,11 +63,11 @@ platform::sim::SimDeviceModel TestDevice::simModel(uint16_t version) const {
     return model;
 }
 
-std::string ExpectedPath(const UhidDeviceSpec& spec, const std::string& serial) {
-    return Upper(platform::linux_hid::BuildDevicePath({spec.bus, spec.vendor, spec.product, spec.phys, serial, {}}));
+std::string ExpectedPath(const UhidDeviceParams& params, const std::string& serial) {
+    return Upper(platform::linux_hid::BuildDevicePath({params.bus, params.vendor, params.product, params.phys, serial, {}}));
 }
 
-std::string TestDevice::expectedPath() const { return ExpectedPath(uhid->spec(), serial); }
+std::string TestDevice::expectedPath() const { return ExpectedPath(uhid->params(), serial); }
 
 std::vector<TestDevice> LoadTestDevices(const std::string& dir, std::vector<std::string>& errors,
                                         std::vector<std::string>& notes) {
@@ -100,21 +100,21 @@ std::vector<TestDevice> LoadTestDevices(const std::string& dir, std::vector<std:
                 notes.push_back(device.label + ": its simulated faults are not played through uhid");
             device.serial = model.serialNumber.value_or("").substr(0, kMaxKernelString);
 
-            UhidDeviceSpec spec;
-            spec.name = model.name;
-            spec.phys = model.physicalPath.substr(0, kMaxKernelString);
-            spec.bus = model.busType;
-            spec.vendor = model.vendorId;
-            spec.product = model.productId;
-            spec.version = model.versionNumber;
-            spec.uniq = device.serial;
-            spec.descriptor = model.descriptor;
-            spec.featureReplies = model.featureReplies;
+            UhidDeviceParams params;
+            params.name = model.name;
+            params.phys = model.physicalPath.substr(0, kMaxKernelString);
+            params.bus = model.busType;
+            params.vendor = model.vendorId;
+            params.product = model.productId;
+            params.version = model.versionNumber;
+            params.uniq = device.serial;
+            params.descriptor = model.descriptor;
+            params.featureReplies = model.featureReplies;
             // Two devices that the kernel would describe alike get different
             // ports, as two units plugged in side by side would.
-            for (int n = 2; !identities.emplace(model.vendorId, model.productId, spec.phys, device.serial).second; ++n)
-                spec.phys = model.physicalPath.substr(0, kMaxKernelString - 4) + "-" + std::to_string(n);
-            device.uhid = std::make_unique<UhidDevice>(std::move(spec));
+            for (int n = 2; !identities.emplace(model.vendorId, model.productId, params.phys, device.serial).second; ++n)
+                params.phys = model.physicalPath.substr(0, kMaxKernelString - 4) + "-" + std::to_string(n);
+            device.uhid = std::make_unique<UhidDevice>(std::move(params));
 
             device.index = static_cast<int>(std::count_if(devices.begin(), devices.end(), [&](const TestDevice& other) {
                 return other.row == device.row;

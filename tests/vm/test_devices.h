@@ -36,8 +36,8 @@ struct TestDevice {
 };
 
 // The path the Linux backend must report for a uhid device made from
-// `spec` whose HID_UNIQ is `serial`, upper-cased as the library keeps paths.
-std::string ExpectedPath(const UhidDeviceSpec& spec, const std::string& serial);
+// `params` whose HID_UNIQ is `serial`, upper-cased as the library keeps paths.
+std::string ExpectedPath(const UhidDeviceParams& params, const std::string& serial);
 
 // Reads every *.rec file of `dir` (in name order) into devices of the
 // maker's types; a file that cannot be read or a device of no type is a

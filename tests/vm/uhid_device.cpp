@@ -27,7 +27,7 @@ std::string Errno(const char* what) { return std::string(what) + ": " + std::str
 
 }  // namespace
 
-UhidDevice::UhidDevice(UhidDeviceSpec spec) : spec_(std::move(spec)) {}
+UhidDevice::UhidDevice(UhidDeviceParams params) : params_(std::move(params)) {}
 
 UhidDevice::~UhidDevice() {
     if (thread_.joinable()) {
@@ -42,9 +42,9 @@ UhidDevice::~UhidDevice() {
 
 HidIdentity UhidDevice::identity() const {
     char hidId[32];
-    std::snprintf(hidId, sizeof hidId, "%04X:%08X:%08X", spec_.bus, spec_.vendor, spec_.product);
+    std::snprintf(hidId, sizeof hidId, "%04X:%08X:%08X", params_.bus, params_.vendor, params_.product);
     // The kernel keeps at most 63 bytes of each.
-    return {hidId, spec_.phys.substr(0, 63), spec_.uniq.substr(0, 63)};
+    return {hidId, params_.phys.substr(0, 63), params_.uniq.substr(0, 63)};
 }
 
 bool UhidDevice::begin(std::string& error) {
@@ -79,23 +79,23 @@ bool UhidDevice::writeEvent(const uhid_event& event, std::string& error) {
 }
 
 bool UhidDevice::create(std::string& error) {
-    if (spec_.descriptor.empty() || spec_.descriptor.size() > HID_MAX_DESCRIPTOR_SIZE) {
-        error = "descriptor of " + std::to_string(spec_.descriptor.size()) + " bytes";
+    if (params_.descriptor.empty() || params_.descriptor.size() > HID_MAX_DESCRIPTOR_SIZE) {
+        error = "descriptor of " + std::to_string(params_.descriptor.size()) + " bytes";
         return false;
     }
     auto event = std::make_unique<uhid_event>();
     event->type = UHID_CREATE2;
     uhid_create2_req& req = event->u.create2;
-    CopyField(req.name, spec_.name);
-    CopyField(req.phys, spec_.phys);
-    CopyField(req.uniq, spec_.uniq);
-    req.rd_size = static_cast<__u16>(spec_.descriptor.size());
-    req.bus = spec_.bus;
-    req.vendor = spec_.vendor;
-    req.product = spec_.product;
-    req.version = spec_.version;
+    CopyField(req.name, params_.name);
+    CopyField(req.phys, params_.phys);
+    CopyField(req.uniq, params_.uniq);
+    req.rd_size = static_cast<__u16>(params_.descriptor.size());
+    req.bus = params_.bus;
+    req.vendor = params_.vendor;
+    req.product = params_.product;
+    req.version = params_.version;
     req.country = 0;
-    std::memcpy(req.rd_data, spec_.descriptor.data(), spec_.descriptor.size());
+    std::memcpy(req.rd_data, params_.descriptor.data(), params_.descriptor.size());
     return writeEvent(*event, error);
 }
 
@@ -167,8 +167,8 @@ void UhidDevice::handle(const uhid_event& event) {
         auto reply = std::make_unique<uhid_event>();
         reply->type = UHID_GET_REPORT_REPLY;
         reply->u.get_report_reply.id = req.id;
-        const auto found = spec_.featureReplies.find(req.rnum);
-        if (req.rtype == UHID_FEATURE_REPORT && found != spec_.featureReplies.end() &&
+        const auto found = params_.featureReplies.find(req.rnum);
+        if (req.rtype == UHID_FEATURE_REPORT && found != params_.featureReplies.end() &&
             found->second.size() <= UHID_DATA_MAX) {
             reply->u.get_report_reply.err = 0;
             reply->u.get_report_reply.size = static_cast<__u16>(found->second.size());

@@ -20,7 +20,7 @@
 
 namespace qzdev::vmtest {
 
-struct UhidDeviceSpec {
+struct UhidDeviceParams {
     std::string name;
     std::string phys;  // HID_PHYS: at most 63 bytes reach the kernel
     std::string uniq;  // HID_UNIQ, the serial number without a USB parent; at most 63 bytes
@@ -45,7 +45,7 @@ struct UhidReceived {
 
 class UhidDevice {
 public:
-    explicit UhidDevice(UhidDeviceSpec spec);
+    explicit UhidDevice(UhidDeviceParams params);
     ~UhidDevice();
     UhidDevice(const UhidDevice&) = delete;
     UhidDevice& operator=(const UhidDevice&) = delete;
@@ -53,7 +53,7 @@ public:
     // Opens /dev/uhid and starts the service thread; false with `error` set
     // when /dev/uhid cannot be opened.
     bool begin(std::string& error);
-    // UHID_CREATE2 with the spec; the kernel adds the HID device in the
+    // UHID_CREATE2 with the params; the kernel adds the HID device in the
     // background, so its hidraw node appears a little later.
     bool create(std::string& error);
     // UHID_DESTROY: the kernel removes the HID device and its hidraw node.
@@ -61,8 +61,8 @@ public:
     // UHID_INPUT2: one input report as the device sends it.
     bool sendInput(std::span<const uint8_t> report, std::string& error);
 
-    const UhidDeviceSpec& spec() const { return spec_; }
-    // How the kernel's HID device for the spec identifies itself.
+    const UhidDeviceParams& params() const { return params_; }
+    // How the kernel's HID device for the params identifies itself.
     HidIdentity identity() const;
 
     std::vector<UhidReceived> received() const;
@@ -77,7 +77,7 @@ private:
     void serve();  // runs on the service thread
     void handle(const uhid_event& event);
 
-    UhidDeviceSpec spec_;
+    UhidDeviceParams params_;
     int fd_ = -1;
     int stopFd_ = -1;
     std::thread thread_;

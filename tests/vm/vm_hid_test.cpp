@@ -272,9 +272,9 @@ bool PullAndReplug(Checks& c, HidrawNodeWatch& watch, TestDevice& d, const Obser
 // slot, removed in its turn. False when the library did not report both
 // changes as expected.
 bool PlugElsewhere(Checks& c, HidrawNodeWatch& watch, const TestDevice& d, int newIndex) {
-    UhidDeviceSpec spec = d.uhid->spec();
-    spec.phys = spec.phys.substr(0, 56) + "-other";
-    UhidDevice other(spec);
+    UhidDeviceParams params = d.uhid->params();
+    params.phys = params.phys.substr(0, 56) + "-other";
+    UhidDevice other(params);
     const std::string name = d.label + " on another port";
     std::string error;
     const bool opened = other.begin(error);
@@ -287,7 +287,7 @@ bool PlugElsewhere(Checks& c, HidrawNodeWatch& watch, const TestDevice& d, int n
                                  {{d.type(), newIndex, QZDEV_EVENT_ARRIVED}});
     int result;
     const DeviceInfo info = InfoOf(d, newIndex, result);
-    const std::string expected = ExpectedPath(spec, d.serial);
+    const std::string expected = ExpectedPath(params, d.serial);
     c.check(result == QZDEV_OK && info.devicePath == expected, name + ": the new unit has the new port's path",
             "QZDEV_GetDeviceInfo = " + std::to_string(result) + ", path " + info.devicePath + ", expected " + expected);
     const DeviceInfo old = InfoOf(d, d.index, result);
@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     std::vector<TestDevice> devices = LoadTestDevices(modelDir, errors, notes);
     for (const std::string& error : errors) c.check(false, "model recordings", error);
     for (const std::string& note : notes) c.note(note);
-    for (const TestDevice& d : devices) c.note(Name(d) + " on " + d.uhid->spec().phys);
+    for (const TestDevice& d : devices) c.note(Name(d) + " on " + d.uhid->params().phys);
     if (devices.empty()) {
         c.summary();
         return 1;
