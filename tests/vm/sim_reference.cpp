@@ -1,5 +1,10 @@
 #include "sim_reference.h"
 
+#include <optional>
+#include <thread>
+
+#include "unit_listing.h"
+
 #include <chrono>
 #include <memory>
 
@@ -56,6 +61,19 @@ bool RunSimReference(const std::vector<TestDevice>& devices, const SessionPlan& 
             if (!bus->waitForUndeliveredBelow(ids[d], 1, kWait)) {
                 error = devices[d].label + ": the simulated bus's reports were not all read";
                 ok = false;
+            }
+            // Read is not yet decoded: Close would forget the callback
+            // before the last record reached it.
+            const auto giveUp = std::chrono::steady_clock::now() + kWait;
+            for (;;) {
+                const std::optional<UnitSummary> unit = FindUnitSummary(bus->pathOf(ids[d]));
+                if (!unit || unit->reportsParsed >= bus->inputRead(ids[d])) break;
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    error = devices[d].label + ": the simulated bus's reports were not all decoded";
+                    ok = false;
+                    break;
+                }
+                std::this_thread::yield();
             }
         }
     }
