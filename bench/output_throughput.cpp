@@ -4,7 +4,7 @@
 // the same device (what the write thread's send comes down to).
 //
 // Two kinds of device stand in. The simulated panel alone takes a report in
-// about 60 ns, less than it costs to hand a cache line from one core to
+// 60 to 120 ns, less than it costs to hand a cache line from one core to
 // another; every queued report crosses threads at least once, so against it
 // the ratio shows the price of that crossing more than anything the engine
 // does. In the second pair every send also writes the report's 8 bytes into
@@ -16,7 +16,8 @@
 //
 // A producer that finds the queue full (25 waiting) does what a client that
 // keeps its own count would: it waits, without touching the queue, until
-// about half of what it queued has gone out, then queues again. So the
+// no more than half a queue of its reports is still on its way, then queues
+// again. So the
 // queue stays busy and the write thread's own rate shows, and the figure is
 // not one of two threads fighting over the queue's lock.
 //
