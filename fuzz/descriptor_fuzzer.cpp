@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "fuzz_input.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "hid_device_info.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hid_caps.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/caps.h"
+#include "descriptor/parser.h"
 #include "platform/hid_bus.h"
 
 namespace qzdev {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "descriptor/hid_fixtures.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 
 namespace qzdev {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "descriptor/hid_fixtures.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 
 namespace qzdev {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "library_state.h"
 #include "record_layout.h"
 

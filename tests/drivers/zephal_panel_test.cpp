@@ -14,7 +14,7 @@
 #include "drivers/autopilot_panel.h"
 #include "drivers/zephal_input.h"
 #include "drivers/zephal_reports.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "io/output_steps.h"
 #include "io/unit.h"
 #include "library_state.h"

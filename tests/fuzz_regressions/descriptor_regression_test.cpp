@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "hid_device_info.h"
 
 namespace qzdev {

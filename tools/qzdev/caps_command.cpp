@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 
 namespace qzdev::tool {
 

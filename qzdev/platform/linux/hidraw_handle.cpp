@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "platform/debug_log.h"
 #include "platform/linux/error_codes.h"
 #include "platform/posix/report_reader.h"

@@ -3,7 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 #include "platform/sim/sim_handle.h"
 #include "platform/sim/sim_interface_set.h"
 #include "platform/sim/sim_paths.h"

@@ -1,8 +1,8 @@
-#include "hid_descriptor_builder.h"
+#include "descriptor/builder.h"
 
 #include <algorithm>
 
-#include "hid_descriptor_items.h"
+#include "descriptor/items.h"
 
 namespace qzdev::descriptor {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hid_caps.h"
+#include "descriptor/caps.h"
 
 namespace qzdev {
 

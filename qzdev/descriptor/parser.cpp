@@ -2,7 +2,7 @@
 // a table indexed by the item type hands it to the main, global or local
 // handler, and every main item ends by resetting the local state. Each
 // top-level collection gets its own CollectionCapsBuilder.
-#include "hid_descriptor_parser.h"
+#include "descriptor/parser.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hid_descriptor_builder.h"
-#include "hid_descriptor_items.h"
+#include "descriptor/builder.h"
+#include "descriptor/items.h"
 
 namespace qzdev {
 

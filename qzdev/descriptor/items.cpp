@@ -1,4 +1,4 @@
-#include "hid_descriptor_items.h"
+#include "descriptor/items.h"
 
 namespace qzdev::descriptor {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "hid_caps.h"
+#include "descriptor/caps.h"
 
 namespace qzdev::descriptor {
 

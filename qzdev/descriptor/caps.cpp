@@ -1,9 +1,9 @@
-#include "hid_caps.h"
+#include "descriptor/caps.h"
 
 #include <algorithm>
 #include <map>
 
-#include "hid_descriptor_items.h"
+#include "descriptor/items.h"
 
 namespace qzdev {
 
