@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/debug_log.h"
 #include "platform/hid_bus.h"
 #include "platform/sim/recorded_bus.h"
 
@@ -21,7 +22,7 @@ std::shared_ptr<HidBus> DefaultBus() {
     sim::RecordingError error;
     if (auto bus = sim::MakeRecordedBus(sim::SplitFileList(files), error)) return bus;
     // The user asked for simulated devices: say why there are none.
-    std::fprintf(stderr, "qzdev: QZDEV_SIMULATE: %s\n", error.message().c_str());
+    Warn("QZDEV_SIMULATE: %s", error.message().c_str());
     return std::make_shared<sim::SimBus>();
 }
 

@@ -1,3 +1,4 @@
 # the backend in use
 target_sources(qzdev_core PRIVATE
-  platform/current_bus.cpp)
+  platform/current_bus.cpp
+  platform/debug_log.cpp)

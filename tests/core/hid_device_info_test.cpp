@@ -117,6 +117,9 @@ TEST_F(OpenHidDeviceInfoTest, FailuresLeaveAnEmptyRecord) {
     unreadable.faults.descriptorUnreadable = true;
     platform::sim::SimDeviceModel malformed = test::MakerDevice(100);
     malformed.descriptor = {0x05, 0x01, 0xA1};  // truncated item
+    diagnostics().Expect("cannot open");
+    diagnostics().Expect("the report descriptor cannot be read");
+    diagnostics().Expect("report descriptor rejected at byte");
     for (const auto& model : {closed, unreadable, malformed}) {
         const auto id = bus().addDevice(model);
         std::unique_ptr<HidDeviceInfo> hid;
@@ -126,6 +129,10 @@ TEST_F(OpenHidDeviceInfoTest, FailuresLeaveAnEmptyRecord) {
         EXPECT_TRUE(hid->inputReportBuffer.empty());
         for (const auto& kind : hid->kinds) EXPECT_TRUE(kind.data.empty());
     }
+    // Each failure names its reason; the truncated item is the one at byte 2.
+    EXPECT_TRUE(diagnostics().Saw("cannot open"));
+    EXPECT_TRUE(diagnostics().Saw("the report descriptor cannot be read"));
+    EXPECT_TRUE(diagnostics().Saw("report descriptor rejected at byte 2: item truncated"));
 }
 
 }  // namespace

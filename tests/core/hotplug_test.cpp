@@ -180,7 +180,9 @@ TEST_F(HotplugTest, NewPathFindsNoSlotWhenRemovedUnitsHoldThem) {
     bus().unplug(panels[2]);
     HandleEvents();
     const SimDeviceId fifth = bus().addDevice(Panel(5));
+    diagnostics().Expect("no free slot of type 12");
     EXPECT_EQ(HandleEvents(), 1);
+    EXPECT_TRUE(diagnostics().Saw("no free slot of type 12"));
     EXPECT_THAT(Changes(), ElementsAre(Change{kPanel, 2, QZDEV_EVENT_REMOVED}));
     EXPECT_EQ(ListUnits().size(), 4u);
     EXPECT_GT(bus().openCount(fifth), 0);  // identified, made, then destroyed
@@ -235,6 +237,7 @@ TEST_F(HotplugTest, OverlongNotificationPathIsIgnored) {
     Init();
     g_changes.insideHandleEvents = true;
     const std::string path = bus().pathOf(panel);
+    diagnostics().Expect("ignoring a device event with a path of 300 characters");
     for (const auto kind : {DeviceEvent::Kind::Removal, DeviceEvent::Kind::Arrival})
         HandleDeviceEvent(Library().registry, DeviceEvent{kind, path + std::string(41, 'y')});
     EXPECT_THAT(Changes(), IsEmpty());
@@ -343,6 +346,10 @@ TEST_F(HotplugTest, StormOfPlugsAndPullsWhileInputFlows) {
     std::vector<SimDeviceId> panels;
     for (int i = 0; i < kPlaced + kHomeless; ++i) panels.push_back(bus().addDevice(Panel(i + 1)));
     for (int i = kPlaced; i < kPlaced + kHomeless; ++i) bus().unplug(panels[i]);
+    // Homeless panels find no slot; a unit restarted while its panel is
+    // pulled again finds no device to open.
+    diagnostics().Expect("no free slot of type 12");
+    diagnostics().Expect("cannot reopen");
     Init();
     {
         std::lock_guard lock(g_storm.mutex);

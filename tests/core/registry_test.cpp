@@ -147,7 +147,9 @@ TEST_F(RegistryTest, EnumerationFaultsSkipOnlyWhatFailed) {
     bus().addDevice(longest);
     bus().addDevice(MakerDevice(kPanel));
     bus().failEnumeration(3);  // passing failures are asked again
+    diagnostics().Expect("skipping a device path of 260 characters");
     ASSERT_EQ(QZDEV_Init(nullptr), 0);
+    EXPECT_TRUE(diagnostics().Saw("skipping a device path of 260 characters (at most 259)"));
 
     const std::vector<UnitSummary> units = ListUnits();
     ASSERT_EQ(units.size(), 2u);
@@ -158,21 +160,26 @@ TEST_F(RegistryTest, EnumerationFaultsSkipOnlyWhatFailed) {
 TEST_F(RegistryTest, EnumerationThatKeepsFailingEndsThePass) {
     bus().addDevice(MakerDevice(kPanel));
     bus().failEnumeration(1000000);
+    diagnostics().Expect("enumeration keeps failing at member 0");
     EXPECT_EQ(QZDEV_Init(nullptr), 0);
     EXPECT_TRUE(ListUnits().empty());
+    EXPECT_TRUE(diagnostics().Saw("enumeration keeps failing at member 0"));
 }
 
 TEST_F(RegistryTest, UnavailableInterfaceSetGivesAnEmptyRegistry) {
     bus().addDevice(MakerDevice(kPanel));
     bus().setInterfaceSetUnavailable(true);
+    diagnostics().Expect("the set of present HID interfaces cannot be had");
     EXPECT_EQ(QZDEV_Init(nullptr), 0);
     EXPECT_TRUE(ListUnits().empty());
+    EXPECT_TRUE(diagnostics().Saw("the set of present HID interfaces cannot be had"));
 }
 
 TEST_F(RegistryTest, UnitWhoseDeviceCannotBeIdentifiedIsStillPlaced) {
     SimDeviceModel model = MakerDevice(kPanel);
     model.faults.descriptorUnreadable = true;
     bus().addDevice(model);
+    diagnostics().Expect("the report descriptor cannot be read");
     ASSERT_EQ(QZDEV_Init(nullptr), 0);
     ASSERT_EQ(ListUnits().size(), 1u);
     EXPECT_TRUE(ListUnits()[0].connected);

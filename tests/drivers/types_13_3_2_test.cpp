@@ -191,6 +191,7 @@ TEST_F(Types13To2Test, OpenTimeReadsByTypeAndFault) {
     };
     std::vector<SimDeviceId> devices;
     for (const Case& c : cases) devices.push_back(bus().addDevice(c.model));
+    diagnostics().Expect("the report descriptor cannot be read");
     StartLibrary();
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

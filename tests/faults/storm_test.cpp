@@ -391,6 +391,10 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
     std::cout << "storm seed " << seed << " (QZDEV_FAULT_SEED overrides it)" << std::endl;
     RecordProperty("seed", std::to_string(seed));
     std::mt19937 random(seed);
+    // Units beyond a full table find no slot; a unit restarted while its
+    // device is pulled again finds nothing to open.
+    diagnostics().Expect("no free slot of type");
+    diagnostics().Expect("cannot reopen");
     Storm& s = *storm_;
 
     int nextPort = 1;

@@ -130,6 +130,7 @@ TEST_F(ZeroLengthTest, EmptyDescriptorsAndReportsAreHandledWithinTheirBuffers) {
             placed.push_back({&t, d, index++, bus().addDevice(variant)});
         }
     }
+    diagnostics().Expect("the report descriptor has no top-level collection");
     StartLibrary();
 
     // Every device became a unit, in its slot, that answers for itself.

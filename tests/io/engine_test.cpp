@@ -240,6 +240,7 @@ TEST_F(EngineTest, StopEndsAReadOnADeviceThatIsGoneOrFailing) {
     StartUnit(Traits(OutputStep::FeatureSend));
     bus().removeDevice(device_);
     EXPECT_TRUE(unit_->Stop());
+    diagnostics().Expect("cannot reopen");
     EXPECT_TRUE(unit_->Start());  // the open fails; the threads wait for their stop
     EXPECT_TRUE(unit_->Stop());
 }

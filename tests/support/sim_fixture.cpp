@@ -36,6 +36,7 @@ platform::sim::SimDeviceModel MakerDevice(uint16_t productId, std::string name) 
 }
 
 void SimBusTest::SetUp() {
+    diagnostics_.emplace();
     bus_ = std::make_shared<platform::sim::SimBus>();
     platform::UseBus(bus_);
 }
@@ -43,6 +44,7 @@ void SimBusTest::SetUp() {
 void SimBusTest::TearDown() {
     QZDEV_Close();
     platform::UseBus(nullptr);
+    diagnostics_.reset();
 }
 
 }  // namespace qzdev::test

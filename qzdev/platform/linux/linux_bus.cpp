@@ -77,7 +77,7 @@ OpenAttempt LinuxHidBus::tryOpen(const std::string& path) {
 bool LinuxHidBus::startEvents() {
     stopEvents();
     std::unique_ptr<NoticeSource> source = notices_ ? notices_() : nullptr;
-    if (source) DebugLog("device events from the %s source", source->name());
+    if (source) DebugNote("device events from the %s source", source->name());
     try {
         auto watcher = std::make_unique<HidrawWatcher>(
             std::move(source), [this] { return scan(); },

@@ -194,7 +194,7 @@ public:
             // The holder died: the mutex is ours, as a wait on an abandoned
             // Windows mutex succeeds. It only orders the input callbacks, so
             // a dead holder leaves no shared state half-changed.
-            DebugLog("named mutex %s: recovered from a holder that died", object_.c_str());
+            DebugNote("named mutex %s: recovered from a holder that died", object_.c_str());
             pthread_mutex_consistent(&shared_->mutex);
             return true;
         }

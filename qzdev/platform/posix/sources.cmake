@@ -3,5 +3,4 @@ target_sources(qzdev_core PRIVATE
   platform/posix/wake_event.cpp
   platform/posix/device_event_queue.cpp
   platform/posix/report_reader.cpp
-  platform/posix/debug_log.cpp
   platform/posix/named_mutex.cpp)
