@@ -69,6 +69,23 @@ constexpr DialogTemplate kAboutDialog{kAboutCaption, 292, 124, "MS Sans Serif", 
 
 }  // namespace
 
+bool IsTabStop(ControlKind kind) {
+    switch (kind) {
+    case K::GroupBox:
+    case K::CenteredText:
+    case K::Icon:
+        return false;
+    default:
+        return true;
+    }
+}
+
+int FirstTabStop(const DialogTemplate& dialog) {
+    for (const ControlTemplate& control : dialog.controls)
+        if (IsTabStop(control.kind)) return control.id;
+    return kNoId;
+}
+
 const DialogTemplate& MainDialogTemplate() { return kMainDialog; }
 const DialogTemplate& AboutDialogTemplate() { return kAboutDialog; }
 

@@ -43,6 +43,13 @@ struct DialogTemplate {
     std::span<const ControlTemplate> controls;
 };
 
+// Whether the keyboard's Tab reaches a control of this kind (edit boxes,
+// buttons of every kind, sliders); texts, group boxes and icons it skips.
+bool IsTabStop(ControlKind kind);
+// The id of the first control in template order that Tab reaches, which
+// has the keyboard focus when the dialog opens; kNoId when there is none.
+int FirstTabStop(const DialogTemplate& dialog);
+
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& AboutDialogTemplate();
 

@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
         simulation = StartSimulation(line);
         if (!simulation) return 1;
         virtualPanels = std::make_unique<zephalchk::VirtualPanels>(*simulation);
-        virtualPanels->Show();
     }
 
     int code;
@@ -99,6 +98,7 @@ int main(int argc, char** argv) {
         zephalchk::QzdevPanelLibrary library;
         zephalchk::MainWindow dialog(library, &g_moduleInstance);
         zephalchk::SignalClose closeOnSignal([&dialog] { dialog.CloseAsExit(); });
+        if (virtualPanels) virtualPanels->ShowBeside(dialog);
         // The recorded input is the panels' own from the start: the player
         // waits until the library reads them.
         if (simulation) simulation->StartPlaying();

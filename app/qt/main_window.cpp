@@ -35,13 +35,19 @@ Widget* As(QWidget* widget) {
 }  // namespace
 
 MainWindow::MainWindow(PanelLibrary& library, void* instanceHandle, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    // The program's main window, with a task-bar button of its own (a
+    // dialog-type window without a parent gets none from some task bars),
+    // with a title and close box but neither minimise nor maximise box.
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       logic_(*this, library, instanceHandle) {
     const DialogTemplate& dialog = MainDialogTemplate();
     setWindowTitle(QString::fromUtf8(dialog.caption));
     setFont(TemplateFont());
     setFixedSize(ClientSizeOf(dialog));
     controls_ = CreateTemplateWidgets(dialog, this).byId;
+    // The first tab stop has the focus when the window opens, not the
+    // default button (Space right after the start would end the check).
+    if (QWidget* first = control(FirstTabStop(dialog))) first->setFocus();
 
     // The three LED choices are one exclusive group.
     auto* ledChoice = new QButtonGroup(this);

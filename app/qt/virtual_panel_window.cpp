@@ -104,10 +104,7 @@ QWidget* VirtualPanelWindow::BuildSwitches(QWidget* face) {
         button->setCheckable(true);
         button->setFixedSize(30, 22);
         button->setToolTip(tr("Switch bit %1").arg(bit));
-        connect(button, &QPushButton::toggled, this, [this, bit](bool on) {
-            switchWord_ = on ? switchWord_ | (1u << bit) : switchWord_ & ~(1u << bit);
-            SendSwitches();
-        });
+        connect(button, &QPushButton::toggled, this, [this, bit](bool on) { SetSwitch(bit, on); });
         switches_.push_back(button);
         grid->addWidget(button, bit / 16, 1 + bit % 16);
     }
@@ -118,15 +115,25 @@ void VirtualPanelWindow::Turn(int knob, int steps) {
     for (const int share : ReportSteps(steps)) {
         std::array<int16_t, 6> deltas{};
         deltas[static_cast<size_t>(knob)] = static_cast<int16_t>(share);
-        const ZephalInputState input{deltas[0], deltas[1], deltas[2], deltas[3], deltas[4], deltas[5], switchWord_};
+        const ZephalInputState input{deltas[0], deltas[1], deltas[2], deltas[3], deltas[4], deltas[5], switchWord()};
         panels_.SendInput(panel_.id, input);
     }
 }
 
-void VirtualPanelWindow::SendSwitches() {
+void VirtualPanelWindow::SetSwitch(int bit, bool on) {
+    // The other switches stay as the panel has them, however they were set
+    // (a recording's reports, the state at open).
+    const uint32_t word = switchWord();
     ZephalInputState input{};
-    input.switches = switchWord_;
+    input.switches = on ? word | (1u << bit) : word & ~(1u << bit);
     panels_.SendInput(panel_.id, input);
+}
+
+void VirtualPanelWindow::ShowSwitches(uint32_t word) {
+    for (size_t bit = 0; bit < switches_.size(); ++bit) {
+        const QSignalBlocker quiet(switches_[bit]);
+        switches_[bit]->setChecked((word >> bit & 1u) != 0);
+    }
 }
 
 void VirtualPanelWindow::Refresh() {
@@ -137,6 +144,7 @@ void VirtualPanelWindow::Refresh() {
     }
     leds_->setMask(outputs.leds);
     leds_->setBrightness(outputs.brightness);
+    ShowSwitches(switchWord());
     brightness_->setText(outputs.brightness < 0 ? tr("Brightness -") : tr("Brightness %1").arg(outputs.brightness));
     // A recording pulls and plugs the panel too: the plug follows the bus.
     const bool present = panels_.Present(panel_.id);

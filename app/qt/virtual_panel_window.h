@@ -29,8 +29,8 @@ public:
     VirtualPanelWindow(SimulatedPanels& panels, const SimulatedPanels::Panel& panel, int number,
                        QWidget* parent = nullptr);
 
-    // GUI thread: shows what the panel was sent so far, and whether it is
-    // plugged in.
+    // GUI thread: shows what the panel was sent so far, its switches, and
+    // whether it is plugged in.
     void Refresh();
 
     const SimulatedPanels::Panel& panel() const { return panel_; }
@@ -41,7 +41,8 @@ public:
     QPushButton* plugButton() const { return plug_; }
     LedRow* leds() const { return leds_; }
     QLabel* brightnessLabel() const { return brightness_; }
-    uint32_t switchWord() const { return switchWord_; }
+    // The panel's switches, which the switch buttons show.
+    uint32_t switchWord() const { return panels_.Switches(panel_.id); }
 
 private:
     QWidget* BuildKnobs(QWidget* face);
@@ -49,7 +50,8 @@ private:
     QWidget* BuildSwitches(QWidget* face);
     // Sends one input report per share of the turn that a report carries.
     void Turn(int knob, int steps);
-    void SendSwitches();
+    void SetSwitch(int bit, bool on);
+    void ShowSwitches(uint32_t word);
 
     SimulatedPanels& panels_;
     SimulatedPanels::Panel panel_;
@@ -58,7 +60,6 @@ private:
     LedRow* leds_ = nullptr;
     QLabel* brightness_ = nullptr;
     QPushButton* plug_ = nullptr;
-    uint32_t switchWord_ = 0;
 };
 
 }  // namespace zephalchk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,10 @@ public:
     // Stops the panels' notifications first: none reaches a window after.
     ~VirtualPanels() override;
 
-    void Show();
+    // Shows the windows beside `dialog`, in order, within the dialog's
+    // screen, and moves the dialog to make room (before it is shown, so it
+    // opens there).
+    void ShowBeside(QWidget& dialog);
     const std::vector<std::unique_ptr<VirtualPanelWindow>>& windows() const { return windows_; }
 
     // GUI thread: every window shows what its panel was sent so far.

@@ -1,6 +1,7 @@
 #include "simulated_panels.h"
 
 #include "default_panels.h"
+#include "drivers/zephal_input.h"
 #include "platform/hid_bus.h"
 #include "platform/sim/recording_timeline.h"
 #include "recording_player.h"
@@ -10,7 +11,18 @@
 namespace zephalchk {
 
 namespace {
+
 constexpr uint16_t kAutopilotPanelProduct = 100;
+constexpr uint8_t kPanelInputReportId = 1;
+
+// The switches a panel reports at open: those of its recorded reply to the
+// initial-state read, none without one.
+uint32_t SwitchesAtOpen(const qzdev::platform::sim::SimDeviceModel& model) {
+    const auto reply = model.featureReplies.find(qzdev::drivers::kZephalInitialStateReportId);
+    if (reply == model.featureReplies.end()) return 0;
+    return qzdev::drivers::DecodeZephalInitialState(reply->second).switches;
+}
+
 }  // namespace
 
 using qzdev::platform::sim::RecordedDevice;
@@ -58,6 +70,7 @@ std::unique_ptr<SimulatedPanels> SimulatedPanels::FromDevices(std::vector<Record
         panels->panels_.push_back({id, device.model.name, device.model.serialNumber.value_or(""),
                                    device.model.versionNumber});
         panels->outputs_[id] = {};
+        panels->switches_[id] = SwitchesAtOpen(device.model);
     }
     panels->devices_ = std::move(devices);
     panels->fileOf_ = std::move(fileOf);
@@ -104,11 +117,30 @@ PanelOutputs SimulatedPanels::Outputs(SimDeviceId id) {
 }
 
 bool SimulatedPanels::SendInput(SimDeviceId id, const ZephalInputState& input) {
-    return bus_->queueInput(id, MakePanelInputReport(input));
+    return SendReport(id, MakePanelInputReport(input));
 }
 
 bool SimulatedPanels::SendReport(SimDeviceId id, const std::vector<uint8_t>& report) {
+    Sent(id, report);
     return bus_->queueInput(id, report);
+}
+
+uint32_t SimulatedPanels::Switches(SimDeviceId id) const {
+    std::lock_guard lock(mutex_);
+    const auto found = switches_.find(id);
+    return found == switches_.end() ? 0 : found->second;
+}
+
+void SimulatedPanels::Sent(SimDeviceId id, std::span<const uint8_t> report) {
+    if (report.empty() || report[0] != kPanelInputReportId) return;
+    const uint32_t switches = qzdev::drivers::DecodeZephalInput(report).switches;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = switches_.find(id);
+        if (found == switches_.end() || found->second == switches) return;
+        found->second = switches;
+    }
+    Notify();
 }
 
 void SimulatedPanels::Unplug(SimDeviceId id) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,16 @@ public:
     PanelOutputs Outputs(qzdev::platform::sim::SimDeviceId id);
 
     // The panel sends an input report built from `input`; a device sends
-    // `report` as it is. False when it is not present.
+    // `report` as it is. False when it is not present. A panel's input
+    // report sets its switch word (below) even then: the switches stay
+    // where they were put while the panel is pulled.
     bool SendInput(qzdev::platform::sim::SimDeviceId id, const ZephalInputState& input);
     bool SendReport(qzdev::platform::sim::SimDeviceId id, const std::vector<uint8_t>& report);
+
+    // The panel's switches now: those of its state at open (its recorded
+    // reply to the initial-state read), then of the last input report it
+    // sent, whether recorded or sent through SendInput. Any thread.
+    uint32_t Switches(qzdev::platform::sim::SimDeviceId id) const;
 
     // Pulls the device out (a panel goes dark) or plugs it in again on its
     // port. Any thread.
@@ -100,8 +108,12 @@ private:
     std::vector<Panel> panels_;
     std::unique_ptr<RecordingPlayer> player_;
     std::atomic<int> logFd_{-1};
-    std::mutex mutex_;
+    // Runs on the sending thread: keeps the switch word of a panel's input report.
+    void Sent(qzdev::platform::sim::SimDeviceId id, std::span<const uint8_t> report);
+
+    mutable std::mutex mutex_;
     std::map<qzdev::platform::sim::SimDeviceId, PanelOutputs> outputs_;  // guarded by mutex_
+    std::map<qzdev::platform::sim::SimDeviceId, uint32_t> switches_;     // guarded by mutex_
     // Held while `changed_` runs, so that once Watch() returns the callback
     // it replaced runs no more.
     std::mutex watchMutex_;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,11 @@ TEST_F(QtDialogTest, ControlsSitWhereTheTemplatePutsThem) {
               QStringLiteral("\"123 ...\" Pattern"));
     EXPECT_EQ(qobject_cast<QSlider*>(window.control(kIdSliderVS))->orientation(), Qt::Vertical);
 
+    // The program's main window, fixed in size, without minimise or maximise box.
+    EXPECT_EQ(window.windowType(), Qt::Window);
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+
     // The tab order is the template's.
     QWidget* next = window.control(kIdPattern123);
     for (const int id : {kIdPatternDashes, kIdUpdateAllDisplays, kIdTenTimes, kIdEditCrsL}) {
@@ -109,7 +115,11 @@ TEST_F(QtDialogTest, PatternButtonAndUpdateReachThePanelAndInputReachesTheLamps)
     MainWindow window(library_, &g_instance);
     RunDialog(window, [&] {
         EXPECT_EQ(qobject_cast<QLabel*>(window.control(kIdStatus))->text(), QStringLiteral("Unit 1 FW: v2.00\n"));
-        QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdPattern123)), Qt::LeftButton);
+        // The focus starts on the first tab stop: Space runs the pattern
+        // and leaves the dialog open.
+        ASSERT_EQ(window.focusWidget(), window.control(kIdPattern123));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(qobject_cast<QLineEdit*>(window.control(kIdEditSpd))->text(), QStringLiteral("12345"));
         QTest::mouseClick(qobject_cast<QPushButton*>(window.control(kIdUpdateAllDisplays)), Qt::LeftButton);
         Fence(panel, 0);
@@ -193,16 +203,25 @@ TEST_F(QtDialogTest, VirtualPanelsShowWhatTheyWereSentAndSendTheirSwitchesAndPlu
     panels->Use();
     ASSERT_EQ(panels->panels().size(), 2u);
     VirtualPanels virtualPanels(*panels);
-    virtualPanels.Show();
+    MainWindow window(library_, &g_instance);
+    virtualPanels.ShowBeside(window);
     // A top-level window per panel.
     ASSERT_EQ(virtualPanels.windows().size(), 2u);
     VirtualPanelWindow& first = *virtualPanels.windows()[0];
+    VirtualPanelWindow& second = *virtualPanels.windows()[1];
     EXPECT_TRUE(first.isWindow());
     EXPECT_TRUE(first.isVisible());
     EXPECT_TRUE(first.windowTitle().contains(QStringLiteral("S/N ZPH-000456")));
-    EXPECT_TRUE(virtualPanels.windows()[1]->windowTitle().contains(QStringLiteral("S/N ZPH-000123")));
-    MainWindow window(library_, &g_instance);
+    EXPECT_TRUE(second.windowTitle().contains(QStringLiteral("S/N ZPH-000123")));
     RunDialog(window, [&] {
+        // Beside the dialog, the second below the first, all on the screen.
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(window.frameGeometry())) << window.frameGeometry().x();
+        EXPECT_GT(first.frameGeometry().left(), window.frameGeometry().right());
+        EXPECT_EQ(second.frameGeometry().left(), first.frameGeometry().left());
+        EXPECT_GT(second.frameGeometry().top(), first.frameGeometry().bottom());
+        for (const QWidget* panel : {&first, &second}) EXPECT_TRUE(screen.contains(panel->frameGeometry()));
+
         // A switch of the virtual panel lights lamp 5 and the panel's LED 5.
         first.switchButton(5)->click();
         ASSERT_TRUE(library_.WaitForInputs(1));

@@ -1,6 +1,9 @@
 #include "app/qt_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 // Fontconfig keeps its caches until the process ends, as Qt never finalises
 // it: not a leak of this program's. (Read by LeakSanitizer in sanitizer builds.)
@@ -13,7 +16,16 @@ QApplication& Application() {
     static char name[] = "app_qt_test";
     static char* argv[] = {name, nullptr};
     static QApplication* application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A screen of a common desktop's size, so that windows placed beside
+        // each other have room (the offscreen platform's own is 800 x 600).
+        static QTemporaryDir directory;
+        const QString config = directory.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
         return new QApplication(argc, argv);
     }();
     return *application;
@@ -27,8 +39,10 @@ void SaveScreenshot(QWidget& widget, const char* name) {
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 1000 && !done(); ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    // Waits between rounds: processEvents() returns at once when nothing is
+    // pending, so a count of rounds alone could end before a unit's write
+    // thread has sent what the condition waits for.
+    return QTest::qWaitFor(done, 10000);
 }
 
 }  // namespace zephalchk::test

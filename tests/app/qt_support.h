@@ -14,7 +14,7 @@ namespace zephalchk::test {
 
 QApplication& Application();
 void SaveScreenshot(QWidget& widget, const char* name);
-// Processes the GUI thread's events until `done` holds (or a generous while).
+// Processes the GUI thread's events until `done` holds (or 10 s have passed).
 bool ProcessEventsUntil(const std::function<bool()>& done);
 
 }  // namespace zephalchk::test

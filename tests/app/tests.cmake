@@ -10,6 +10,7 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
 endif()

@@ -10,11 +10,13 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "app/qt_support.h"
+#include "default_panels.h"
 #include "knob_control.h"
 #include "led_row.h"
 #include "panel_look.h"
@@ -98,9 +100,14 @@ TEST_F(VirtualPanelTest, DisplayDrawsSegmentsAndDecimalPointsAsBrightAsTheLevel)
 class VirtualPanelInputTest : public VirtualPanelTest {
 protected:
     void SetUp() override {
-        std::string error;
-        panels_ = SimulatedPanels::LoadDefault(1, error);
-        ASSERT_TRUE(panels_) << error;
+        qzdev::platform::sim::RecordingError error;
+        ASSERT_TRUE(DefaultPanels(1, devices_, error)) << error.message();
+        Open();
+    }
+
+    // The panel of devices_[0], its reading handle and its window.
+    void Open() {
+        panels_ = SimulatedPanels::FromDevices(devices_);
         const SimulatedPanels::Panel& panel = panels_->panels().at(0);
         handle_ = panels_->bus().open(panels_->bus().pathOf(panel.id));
         ASSERT_TRUE(handle_);
@@ -137,6 +144,7 @@ protected:
         QApplication::instance()->notify(widget, &event);  // sendEvent() would make it not spontaneous
     }
 
+    std::vector<qzdev::platform::sim::RecordedDevice> devices_;
     std::unique_ptr<SimulatedPanels> panels_;
     std::unique_ptr<qzdev::platform::HidHandle> handle_;
     qzdev::platform::WakeEvent wake_;
@@ -178,6 +186,38 @@ TEST_F(VirtualPanelInputTest, KnobsAndSwitchesSendTheirStepsAndTheSwitchWord) {
         EXPECT_EQ(panels_->bus().undeliveredInput(panels_->panels()[0].id), 0u);  // and nothing more
     }
     SaveScreenshot(*window_, "virtual-panel-switches.png");
+}
+
+TEST_F(VirtualPanelInputTest, SwitchButtonsShowAndKeepTheSwitchesTheRecordingSets) {
+    // At open switches 1 and 3 are on; the recording then turns on switch 9.
+    devices_[0].model.featureReplies[16] = {0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05};
+    devices_[0].reports = {{0.0, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x05}, 1}};
+    window_.reset();
+    Open();
+    const auto pressed = [&] {
+        uint32_t word = 0;
+        for (int bit = 0; bit < 32; ++bit)
+            if (window_->switchButton(bit)->isChecked()) word |= 1u << bit;
+        return word;
+    };
+    EXPECT_EQ(pressed(), 0x005u);
+
+    panels_->StartPlaying();
+    ASSERT_TRUE(panels_->WaitUntilPlayed(std::chrono::seconds(5)));
+    EXPECT_EQ(NextReport(), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x05}));
+    window_->Refresh();
+    EXPECT_EQ(pressed(), 0x105u);
+
+    // Switch 6 joins the recorded ones, in the report and on the buttons;
+    // a knob's report carries them too.
+    window_->switchButton(5)->click();
+    EXPECT_EQ(NextReport(), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x25}));
+    EXPECT_EQ(pressed(), 0x125u);
+    window_->knob(0)->upButton()->click();
+    EXPECT_EQ(NextReport(), (std::vector<uint8_t>{0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x01, 0x25}));
+    window_->switchButton(0)->click();
+    EXPECT_EQ(NextReport(), (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x24}));
+    EXPECT_EQ(pressed(), 0x124u);
 }
 
 TEST_F(VirtualPanelInputTest, WindowShowsWhatThePanelReceivedAndItsPlug) {
