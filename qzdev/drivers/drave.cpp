@@ -1,8 +1,7 @@
 #include "drivers/drave.h"
 
-#include <cstdio>
-
 #include "drivers/driver_factories.h"
+#include "io/trace_writer.h"
 
 namespace qzdev::drivers {
 
@@ -12,11 +11,7 @@ void DraveDevice::ReadAtOpen() {
 }
 
 void DraveDevice::ParseReport(std::span<const uint8_t> report, size_t length) {
-    // Written whole, so that the write thread's trace lines never land
-    // inside it.
-    const std::string line = DraveInputTrace(report);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    WriteTraceLine([&] { return DraveInputTrace(report); });
     RecordUnit::ParseReport(report, length);
 }
 

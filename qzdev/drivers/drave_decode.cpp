@@ -1,8 +1,8 @@
 #include "drivers/drave_decode.h"
 
-#include <cstdio>
 
 #include "drivers/report_bytes.h"
+#include "io/trace_writer.h"
 
 namespace qzdev::drivers {
 
@@ -13,12 +13,13 @@ DraveInputState DecodeDraveInput(std::span<const uint8_t> report) {
 }
 
 std::string DraveInputTrace(std::span<const uint8_t> report) {
-    char line[48];
-    const int n = std::snprintf(line, sizeof line, "DRAVE report: %02X %02X %02X %02X %02X \n",
-                                unsigned{ByteAt(report, 0)}, unsigned{ByteAt(report, 1)},
-                                unsigned{ByteAt(report, 2)}, unsigned{ByteAt(report, 3)},
-                                unsigned{ByteAt(report, 4)});
-    return std::string(line, n > 0 ? static_cast<size_t>(n) : 0);
+    // Always five bytes: those a short report lacks show as 00.
+    const uint8_t shown[] = {ByteAt(report, 0), ByteAt(report, 1), ByteAt(report, 2), ByteAt(report, 3),
+                             ByteAt(report, 4)};
+    std::string line = "DRAVE report:";
+    AppendHexBytes(line, shown);
+    line += " \n";
+    return line;
 }
 
 }  // namespace qzdev::drivers

@@ -1,32 +1,14 @@
 #include "drivers/small_device.h"
 
-#include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "drivers/driver_factories.h"
 #include "drivers/report_bytes.h"
 #include "input_dispatch.h"
+#include "io/trace_writer.h"
 
 namespace qzdev::drivers {
-
-namespace {
-
-// Writes one trace line with a single write, so that the lines of other
-// units' threads never land inside it. A line that cannot be built (no
-// memory) is left out.
-template <class Build>
-void WriteTraceLine(Build build) {
-    try {
-        const std::string line = build();
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-}  // namespace
 
 void SmallDevice::TraceRawReport(std::span<const uint8_t> report, size_t length) const {
     WriteTraceLine([&] { return RawReportLine(traceName_, report, length); });

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "drivers/report_bytes.h"
+#include "io/trace_writer.h"
 
 namespace qzdev::drivers {
 
@@ -105,10 +106,7 @@ std::string RawReportLine(std::string_view device, std::span<const uint8_t> repo
     char piece[32];
     std::snprintf(piece, sizeof piece, " raw report (%d bytes):", static_cast<int>(length));
     line += piece;
-    for (size_t i = 0; i < shown; ++i) {
-        std::snprintf(piece, sizeof piece, " %.2X", static_cast<unsigned>(report[i]));
-        line += piece;
-    }
+    AppendHexBytes(line, report.first(shown));
     line += '\n';
     return line;
 }

@@ -1,5 +1,6 @@
 #include "io/output_steps.h"
 
+#include "io/trace_writer.h"
 #include "platform/error_codes.h"
 
 #include <chrono>
@@ -27,11 +28,7 @@ bool WriteOutput(platform::HidHandle* handle, const std::vector<uint8_t>& report
 // never land inside it.
 void TraceSend(const std::vector<uint8_t>& report, bool ok, uint32_t errorCode) {
     std::string text = "Sending report: [";
-    char byte[8];
-    for (uint8_t b : report) {
-        std::snprintf(byte, sizeof byte, " %.2X", static_cast<unsigned>(b));
-        text += byte;
-    }
+    AppendHexBytes(text, report);
     text += " ]\n";
     if (ok) {
         text += "write successful\n";
@@ -40,8 +37,7 @@ void TraceSend(const std::vector<uint8_t>& report, bool ok, uint32_t errorCode) 
         std::snprintf(line, sizeof line, "write failed; error code 0x%.8X\n", errorCode);
         text += line;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    WriteTrace(text);
 }
 
 void Retry(SendContext& context, GuardedReportQueue& queue, QueuedReport report) {

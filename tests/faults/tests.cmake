@@ -13,4 +13,5 @@ qzdev_add_test(fault_tests
   ${CMAKE_CURRENT_LIST_DIR}/feature_reply_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/callback_reentry_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mutex_holder_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/broken_stdout_test.cpp
   ${QZDEV_TEST_SUPPORT})

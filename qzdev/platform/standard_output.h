@@ -1,0 +1,15 @@
+// Standard output for the library's trace lines.
+#pragma once
+
+#include <string_view>
+
+namespace qzdev::platform {
+
+// Writes `text` to the process's standard output and flushes it, on any
+// thread. A reader that has gone away (a closed pipe) loses the text and
+// nothing else: the write never raises the broken-pipe signal for the
+// process, and the process's own signal dispositions stay as they are.
+// False when the text could not be written.
+bool WriteStandardOutput(std::string_view text);
+
+}  // namespace qzdev::platform
