@@ -9,7 +9,8 @@ prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 for f in include/qzdev.h lib/pkgconfig/qzdev.pc lib/cmake/qzdev/qzdevConfig.cmake \
-         lib/cmake/qzdev/qzdevConfigVersion.cmake bin/qzdev share/man/man1/qzdev.1; do
+         lib/cmake/qzdev/qzdevConfigVersion.cmake bin/qzdev share/man/man1/qzdev.1 \
+         share/qzdev/models/zephal-v1.rec; do
     found=$(cd "$prefix" && ls -d $f lib/*/${f#lib/} 2>/dev/null | head -1 || true)
     [ -n "$found" ] || { echo "not installed: $f"; exit 1; }
 done
