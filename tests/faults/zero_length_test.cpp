@@ -14,6 +14,7 @@
 
 #include "faults/fault_support.h"
 #include "platform/sim/sim_paths.h"
+#include "support/descriptors.h"
 #include "unit_listing.h"
 
 namespace qzdev::faults {
@@ -47,9 +48,9 @@ const char* NameOf(Descriptor d) {
 std::vector<uint8_t> Vendor(int size, int count, uint8_t featureId, uint8_t featureBytes) {
     std::vector<uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00};
     if (count >= 0)
-        d.insert(d.end(), {0x75, static_cast<uint8_t>(size), 0x85, 0x01, 0x95, static_cast<uint8_t>(count), 0x09,
+        test::AppendBytes(d, {0x75, static_cast<uint8_t>(size), 0x85, 0x01, 0x95, static_cast<uint8_t>(count), 0x09,
                            0x01, 0x81, 0x02});
-    d.insert(d.end(), {0x75, 0x08, 0x85, featureId, 0x95, featureBytes, 0x09, 0x02, 0xB1, 0x02, 0xC0});
+    test::AppendBytes(d, {0x75, 0x08, 0x85, featureId, 0x95, featureBytes, 0x09, 0x02, 0xB1, 0x02, 0xC0});
     return d;
 }
 

@@ -8,6 +8,7 @@
 
 #include "descriptor/parser.h"
 #include "hid_device_info.h"
+#include "support/descriptors.h"
 
 namespace qzdev {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 std::vector<uint8_t> ArrayOfUsages(size_t usages, uint16_t count) {
     std::vector<uint8_t> bytes = {0x05, 0x09, 0x09, 0x01, 0xa1, 0x01, 0x75, 0x01, 0x96,
                                   static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
-    bytes.insert(bytes.end(), usages, 0x08);
-    bytes.insert(bytes.end(), {0x81, 0x00, 0xc0});
+    for (size_t i = 0; i < usages; ++i) bytes.push_back(0x08);
+    test::AppendBytes(bytes, {0x81, 0x00, 0xc0});
     return bytes;
 }
 

@@ -5,8 +5,8 @@ namespace qzdev::test {
 namespace {
 void AddReport(std::vector<uint8_t>& d, ReportLayout layout, uint8_t usage, uint8_t mainItem) {
     if (layout.dataBytes == 0) return;
-    if (layout.reportId != 0) d.insert(d.end(), {0x85, layout.reportId});
-    d.insert(d.end(), {0x09, usage, 0x95, layout.dataBytes, mainItem, 0x02});
+    if (layout.reportId != 0) AppendBytes(d, {0x85, layout.reportId});
+    AppendBytes(d, {0x09, usage, 0x95, layout.dataBytes, mainItem, 0x02});
 }
 }  // namespace
 
