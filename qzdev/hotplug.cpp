@@ -6,6 +6,7 @@
 #include "input_dispatch.h"
 #include "io/unit.h"
 #include "platform/debug_log.h"
+#include "platform/event_delivery.h"
 
 namespace qzdev {
 
@@ -68,14 +69,17 @@ std::string UpperCased(const std::string& text) {
 
 }  // namespace
 
-bool StartDeviceEvents() {
+bool StartDeviceEvents(void* instanceHandle, void (*eventsPending)()) {
+    if (!platform::StartEventDelivery(instanceHandle, eventsPending)) return false;
     g_started = platform::CurrentBus().startEvents();
+    if (!g_started) platform::StopEventDelivery();
     return g_started;
 }
 
 void StopDeviceEvents() {
     if (!g_started) return;
     platform::CurrentBus().stopEvents();
+    platform::StopEventDelivery();
     g_started = false;
 }
 

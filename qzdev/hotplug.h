@@ -7,8 +7,11 @@
 
 namespace qzdev {
 
-// Starts watching for device events; false when the platform cannot.
-bool StartDeviceEvents();
+// Starts watching for device events under the client's instance handle;
+// false when the platform cannot. Where the platform delivers events by
+// itself on the controlling thread, it calls `eventsPending`, which takes
+// and handles them as QZDEV_HandleEvents does.
+bool StartDeviceEvents(void* instanceHandle, void (*eventsPending)());
 void StopDeviceEvents();
 bool DeviceEventsStarted();
 

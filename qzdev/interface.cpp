@@ -35,6 +35,23 @@ int NoThrow(int onFailure, Step step) {
     }
 }
 
+// The events that wait, applied in order on the controlling thread. Called
+// by QZDEV_HandleEvents, and by the platform itself where it delivers events
+// through the client's message loop.
+int HandlePendingEvents() {
+    if (InsideCallback() || !DeviceEventsStarted()) return 0;
+    return NoThrow(0, [] {
+        int handled = 0;
+        for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
+            HandleDeviceEvent(Library().registry, event);
+            ++handled;
+        }
+        return handled;
+    });
+}
+
+void OnEventsPending() { HandlePendingEvents(); }
+
 }  // namespace
 
 extern "C" {
@@ -47,7 +64,7 @@ QZDEV_API int QZDEV_Init(void* instanceHandle) {
         library.instanceHandle = instanceHandle;
         // Events are watched before discovery, so that a unit plugged in
         // while it runs is not missed; its arrival then restarts the unit.
-        if (instanceHandle != nullptr) StartDeviceEvents();
+        if (instanceHandle != nullptr) StartDeviceEvents(instanceHandle, OnEventsPending);
         RunDiscovery(library.registry);
         return 0;
     });
@@ -76,17 +93,7 @@ QZDEV_API int QZDEV_GetEventDescriptor(void) {
     return DeviceEventsStarted() ? platform::CurrentBus().eventDescriptor() : -1;
 }
 
-QZDEV_API int QZDEV_HandleEvents(void) {
-    if (InsideCallback() || !DeviceEventsStarted()) return 0;
-    return NoThrow(0, [] {
-        int handled = 0;
-        for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
-            HandleDeviceEvent(Library().registry, event);
-            ++handled;
-        }
-        return handled;
-    });
-}
+QZDEV_API int QZDEV_HandleEvents(void) { return HandlePendingEvents(); }
 
 QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) { return SetInputCallback(callback); }
 

@@ -18,7 +18,7 @@ std::shared_ptr<HidBus> g_bus;
 // real platform.
 std::shared_ptr<HidBus> DefaultBus() {
     const char* files = std::getenv("QZDEV_SIMULATE");
-    if (files == nullptr || *files == '\0') return MakeLinuxBus();
+    if (files == nullptr || *files == '\0') return MakeSystemBus();
     sim::RecordingError error;
     if (auto bus = sim::MakeRecordedBus(sim::SplitFileList(files), error)) return bus;
     // The user asked for simulated devices: say why there are none.

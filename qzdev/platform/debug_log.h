@@ -28,9 +28,17 @@ bool DebugEnabled();
 // True when QZDEV_DEBUG's value switches them on: set, and neither "" nor "0".
 bool DebugSettingOn(const char* value);
 
-void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void DebugNote(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// MinGW's printf archetype is the Microsoft runtime's, which lacks %zu; the
+// library's stdio is MinGW's own, which has it.
+#if defined(__MINGW32__)
+#  define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#  define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#endif
+
+void DebugLog(const char* format, ...) QZDEV_PRINTF_FORMAT(1, 2);
+void DebugNote(const char* format, ...) QZDEV_PRINTF_FORMAT(1, 2);
+void Warn(const char* format, ...) QZDEV_PRINTF_FORMAT(1, 2);
 
 // Sends every line to `sink` instead of standard error; an empty sink
 // restores standard error. Returns the sink it replaces.

@@ -112,10 +112,11 @@ public:
     virtual void requestRescan() {}
 };
 
-// The backend in use. Defaults to the Linux backend; the tools and the tests
+// The backend in use. Defaults to the system's backend (MakeSystemBus: hidraw
+// on Linux, hid.dll on Windows); the tools and the tests
 // switch to a simulated bus. Set only while the library is not initialised.
 HidBus& CurrentBus();
 void UseBus(std::shared_ptr<HidBus> bus);
-std::shared_ptr<HidBus> MakeLinuxBus();
+std::shared_ptr<HidBus> MakeSystemBus();
 
 }  // namespace qzdev::platform

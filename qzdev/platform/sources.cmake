@@ -1,4 +1,4 @@
-# the backend in use
+# the backend in use, and what every backend shares
 target_sources(qzdev_core PRIVATE
   platform/current_bus.cpp
   platform/debug_log.cpp)

@@ -1,8 +1,9 @@
 // A manual-reset wake object that a blocking read waits on beside the
-// device (an eventfd on POSIX systems).
+// device: an eventfd on POSIX systems, an event object on Windows.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 namespace qzdev::platform {
 
@@ -13,7 +14,7 @@ public:
     WakeEvent(const WakeEvent&) = delete;
     WakeEvent& operator=(const WakeEvent&) = delete;
 
-    bool valid() const { return fd_ >= 0; }
+    bool valid() const { return native_ != kNone; }
     void signal();
     void reset();
     bool isSignalled() const;
@@ -21,10 +22,14 @@ public:
     bool waitFor(std::chrono::milliseconds timeout) const;
     // Waits until signalled.
     void wait() const;
-    int descriptor() const { return fd_; }
+    // The eventfd, for poll() (POSIX systems).
+    int descriptor() const { return static_cast<int>(native_); }
+    // The event object's handle, for the wait functions (Windows).
+    void* handle() const { return reinterpret_cast<void*>(native_); }
 
 private:
-    int fd_ = -1;
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t native_ = kNone;
 };
 
 }  // namespace qzdev::platform

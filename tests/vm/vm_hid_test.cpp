@@ -331,7 +331,7 @@ void RemovalAndArrival(Checks& c, HidrawNodeWatch& watch, std::vector<TestDevice
 void LaterFirmware(Checks& c, std::vector<TestDevice>& devices, const std::vector<Observation>& ref) {
     std::map<std::string, uint16_t> versions;
     for (const TestDevice& d : devices) versions[d.expectedPath()] = d.recorded.model.versionNumber;
-    qzdev::platform::UseBus(std::make_shared<VersionOverrideBus>(qzdev::platform::MakeLinuxBus(), versions));
+    qzdev::platform::UseBus(std::make_shared<VersionOverrideBus>(qzdev::platform::MakeSystemBus(), versions));
     for (TestDevice& d : devices) d.uhid->clearLog();
     ClearLog();
     QZDEV_Init(&g_instance);

@@ -1,12 +1,9 @@
 #include "live_session.h"
 
-#include <poll.h>
-#include <signal.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "line_output.h"
+#include "platform/program_loop.h"
 #include "qzdev.h"
 #include "record_layout.h"
 #include "unit_listing.h"
@@ -21,14 +18,10 @@ LiveSession* g_session = nullptr;
 platform::WakeEvent* g_signalWake = nullptr;
 std::atomic<bool>* g_interrupted = nullptr;
 
-void OnSignal(int) {
+void OnInterrupt() {
     if (g_interrupted) g_interrupted->store(true);
-    if (g_signalWake) g_signalWake->signal();  // a write(): safe in a handler
+    if (g_signalWake) g_signalWake->signal();  // safe in a signal handler
 }
-
-// An address whose only use is to be non-null: the instance handle that
-// asks the library for device events.
-int g_instance;
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) {
     std::string text;
@@ -46,17 +39,12 @@ LiveSession::LiveSession(Simulation& simulation) : simulation_(simulation) {
     g_session = this;
     g_signalWake = &stop_;
     g_interrupted = &interrupted_;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    platform::OnInterrupt(OnInterrupt);
 }
 
 LiveSession::~LiveSession() {
     Close();
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    platform::OnInterrupt(nullptr);
     g_signalWake = nullptr;
     g_interrupted = nullptr;
     g_session = nullptr;
@@ -70,7 +58,7 @@ void LiveSession::Open(bool printInput) {
                 PrintReceived(device, report);
             });
     }
-    QZDEV_Init(&g_instance);
+    QZDEV_Init(platform::ProgramInstance());
     QZDEV_SetInputCallback(OnInput);
     QZDEV_SetDeviceChangeCallback(OnChange);
     open_ = true;
@@ -141,28 +129,20 @@ void LiveSession::finish() {
     stop_.signal();
 }
 
-void LiveSession::HandleEvents() {
-    const int fd = QZDEV_GetEventDescriptor();
-    if (fd < 0) return;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) QZDEV_HandleEvents();
-}
+void LiveSession::HandleEvents() { platform::DeliverPendingEvents(); }
 
 LiveSession::End LiveSession::Run(std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {
         if (interrupted_.load()) return End::Interrupted;
         if (finished_.load())
             return inputLimit_ != 0 && inputLines_.load() >= inputLimit_ ? End::CountReached : End::Finished;
-        int timeout = -1;
+        std::optional<std::chrono::milliseconds> timeout;
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return End::Deadline;
-            timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+            timeout = left;
         }
-        pollfd fds[2] = {{stop_.descriptor(), POLLIN, 0}, {QZDEV_GetEventDescriptor(), POLLIN, 0}};
-        const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
-        if (n < 0 && errno != EINTR) return End::Finished;
-        if (n > 0 && fds[1].fd >= 0 && (fds[1].revents & POLLIN)) QZDEV_HandleEvents();
+        if (platform::WaitDeliveringEvents(stop_, timeout) == platform::WaitEnd::Failed) return End::Finished;
     }
 }
 

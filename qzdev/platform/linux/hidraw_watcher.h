@@ -12,7 +12,7 @@
 #include "platform/hid_bus.h"
 #include "platform/linux/hidraw_tracker.h"
 #include "platform/linux/notice_source.h"
-#include "platform/posix/device_event_queue.h"
+#include "platform/device_event_queue.h"
 #include "platform/wake_event.h"
 
 namespace qzdev::platform::linux_hid {
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<NoticeSource> source_;
     Scan scan_;
     HidrawTracker tracker_;  // the watcher thread's, once it runs
-    posix::DeviceEventQueue queue_;
+    DeviceEventQueue queue_;
     WakeEvent stop_;
     WakeEvent rescan_;
     std::thread thread_;

@@ -118,6 +118,6 @@ void LinuxHidBus::requestRescan() {
 
 }  // namespace linux_hid
 
-std::shared_ptr<HidBus> MakeLinuxBus() { return std::make_shared<linux_hid::LinuxHidBus>(); }
+std::shared_ptr<HidBus> MakeSystemBus() { return std::make_shared<linux_hid::LinuxHidBus>(); }
 
 }  // namespace qzdev::platform

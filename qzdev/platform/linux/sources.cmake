@@ -11,7 +11,8 @@ target_sources(qzdev_core PRIVATE
   platform/linux/kernel_uevent.cpp
   platform/linux/hidraw_tracker.cpp
   platform/linux/hidraw_watcher.cpp
-  platform/linux/linux_bus.cpp)
+  platform/linux/linux_bus.cpp
+  platform/linux/sim_channel.cpp)
 
 # Device events come from udev's monitor when a udev daemon runs; without
 # libudev the kernel's uevent socket serves alone (Debian: libudev-dev).

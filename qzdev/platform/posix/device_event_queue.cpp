@@ -1,4 +1,4 @@
-#include "platform/posix/device_event_queue.h"
+#include "platform/device_event_queue.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace qzdev::platform::posix {
+namespace qzdev::platform {
 
 DeviceEventQueue::DeviceEventQueue() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -37,4 +37,4 @@ std::vector<DeviceEvent> DeviceEventQueue::takeAll() {
     return events;
 }
 
-}  // namespace qzdev::platform::posix
+}  // namespace qzdev::platform

@@ -9,32 +9,32 @@
 
 namespace qzdev::platform {
 
-WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WakeEvent::WakeEvent() : native_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 WakeEvent::~WakeEvent() {
-    if (fd_ >= 0) close(fd_);
+    if (descriptor() >= 0) close(descriptor());
 }
 
 void WakeEvent::signal() {
-    if (fd_ < 0) return;
+    if (!valid()) return;
     const uint64_t one = 1;
     // A full counter is still signalled; nothing else can go wrong here.
-    while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(descriptor(), &one, sizeof one) < 0 && errno == EINTR) {
     }
 }
 
 void WakeEvent::reset() {
-    if (fd_ < 0) return;
+    if (!valid()) return;
     uint64_t value;
-    while (read(fd_, &value, sizeof value) < 0 && errno == EINTR) {
+    while (read(descriptor(), &value, sizeof value) < 0 && errno == EINTR) {
     }
 }
 
 bool WakeEvent::isSignalled() const { return waitFor(std::chrono::milliseconds(0)); }
 
 bool WakeEvent::waitFor(std::chrono::milliseconds timeout) const {
-    if (fd_ < 0) return false;
-    pollfd p{fd_, POLLIN, 0};
+    if (!valid()) return false;
+    pollfd p{descriptor(), POLLIN, 0};
     for (;;) {
         const int n = poll(&p, 1, static_cast<int>(timeout.count()));
         if (n < 0 && errno == EINTR) continue;
@@ -43,8 +43,8 @@ bool WakeEvent::waitFor(std::chrono::milliseconds timeout) const {
 }
 
 void WakeEvent::wait() const {
-    if (fd_ < 0) return;
-    pollfd p{fd_, POLLIN, 0};
+    if (!valid()) return;
+    pollfd p{descriptor(), POLLIN, 0};
     while (poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
 }

@@ -1,8 +1,5 @@
 #include "platform/sim/sim_bus.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "descriptor/parser.h"
 #include "platform/sim/sim_handle.h"
 #include "platform/sim/sim_interface_set.h"
@@ -16,12 +13,6 @@ namespace {
 // Longest input report a simulated device sends (the longest a HID transfer
 // carries on Linux).
 constexpr size_t kMaxInputReport = 4096;
-
-// Send buffer asked for on the device's end of each pair. The kernel doubles
-// it within its limit; at that size far more than kSimInputBufferReports
-// reports of any usual length fit, so the count below, not the socket, is
-// what decides when a handle misses a report.
-constexpr int kSocketSendBuffer = 1 << 20;
 
 bool UsesReportIds(const std::vector<uint8_t>& descriptor) {
     ParsedDescriptor parsed;
@@ -80,14 +71,11 @@ void SimBus::removeDevice(SimDeviceId id) {
     if (!device || !device->present) return;
     device->present = false;
     for (const auto& link : device->handles) {
-        // Closing the device's end makes the handle's poll() report POLLHUP
-        // and its read() return 0, as a removed hidraw node does.
+        // Closing the device's end makes the handle's read report the
+        // device gone, as a removed device's handle does.
         link->gone = true;
         link->unread = 0;
-        if (link->deviceFd >= 0) {
-            close(link->deviceFd);
-            link->deviceFd = -1;
-        }
+        link->channel.reset();
     }
     // Waiters for a backlog to shrink see it gone with the device.
     state_->readProgress.notify_all();
@@ -136,13 +124,11 @@ bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
     const auto device = state_->find(id);
     if (!device || !device->present) return false;
     for (const auto& link : device->handles) {
-        if (link->deviceFd < 0 || link->unread >= kSimInputBufferReports) continue;
+        if (!link->channel || link->unread >= kSimInputBufferReports) continue;
         // Counted before the send, so that a reader that takes the packet at
         // once never finds the count still at zero.
         ++link->unread;
-        const ssize_t sent =
-            send(link->deviceFd, report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent != static_cast<ssize_t>(report.size())) --link->unread;
+        if (!link->channel->send(report)) --link->unread;
     }
     return true;
 }
@@ -260,19 +246,14 @@ std::unique_ptr<HidHandle> SimBus::open(const std::string& path) {
     std::lock_guard lock(state_->mutex);
     const auto device = state_->findPresent(PathKey(path));
     if (!device || device->model.faults.openFails) return nullptr;
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0) {
-        return nullptr;
-    }
-    const int sendBuffer = kSocketSendBuffer;
-    // Best effort: the default buffer still holds dozens of small reports.
-    setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    SimChannel channel = OpenSimChannel(device->usesReportIds);
+    if (!channel.device || !channel.reader) return nullptr;
     auto link = std::make_shared<HandleLink>();
     link->id = device->nextHandleId++;
-    link->deviceFd = pair[0];
+    link->channel = std::move(channel.device);
     device->handles.push_back(link);
     ++device->openCount;
-    return std::make_unique<SimHandle>(state_, device, std::move(link), pair[1]);
+    return std::make_unique<SimHandle>(state_, device, std::move(link), std::move(channel.reader));
 }
 
 bool SimBus::startEvents() {

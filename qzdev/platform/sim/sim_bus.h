@@ -1,8 +1,8 @@
 // The simulated HID bus: a platform backend whose devices are described by
-// recording files or built by tests. Reads reach the library through real
-// file descriptors and poll(), one socket pair per open handle and one packet
-// per report, so the read, cancel and stop paths are those that run on
-// hardware. Every feature SET and output write is recorded with its bytes.
+// recording files or built by tests. Reads reach the library through the
+// system's own waitable objects, one channel per open handle and one message
+// per report (sim_channel.h), so the read, cancel and stop paths are those
+// that run on hardware. Every feature SET and output write is recorded with its bytes.
 #pragma once
 
 #include <cstddef>

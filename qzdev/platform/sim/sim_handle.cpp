@@ -1,29 +1,23 @@
 #include "platform/sim/sim_handle.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
-#include "platform/posix/report_reader.h"
 #include "platform/error_codes.h"
 
 namespace qzdev::platform::sim {
 
 SimHandle::SimHandle(std::shared_ptr<SimBus::State> state, std::shared_ptr<DeviceRecord> device,
-                     std::shared_ptr<HandleLink> link, int fd)
-    : state_(std::move(state)), device_(std::move(device)), link_(std::move(link)), fd_(fd) {}
+                     std::shared_ptr<HandleLink> link, std::unique_ptr<SimChannelReader> reader)
+    : state_(std::move(state)), device_(std::move(device)), link_(std::move(link)), reader_(std::move(reader)) {}
 
 SimHandle::~SimHandle() {
     {
         std::lock_guard lock(state_->mutex);
         auto& handles = device_->handles;
         handles.erase(std::remove(handles.begin(), handles.end(), link_), handles.end());
-        if (link_->deviceFd >= 0) {
-            close(link_->deviceFd);
-            link_->deviceFd = -1;
-        }
+        link_->channel.reset();
     }
-    close(fd_);
+    reader_.reset();
 }
 
 bool SimHandle::fail(uint32_t code) {
@@ -58,7 +52,6 @@ bool SimHandle::serialNumber(std::string& out) {
 }
 
 ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
-    bool usesReportIds;
     {
         std::lock_guard lock(state_->mutex);
         if (link_->gone) {
@@ -73,12 +66,11 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             fail(win_error::kGenFailure);
             return {ReadStatus::Failed, 0};
         }
-        usesReportIds = device_->usesReportIds;
     }
-    const ReadResult result = posix::ReadReport(fd_, usesReportIds, buffer, wake);
+    const ReadResult result = reader_->read(buffer, wake);
     std::lock_guard lock(state_->mutex);
     // A removal that raced with the read wins: the device is gone even if a
-    // report was still in the socket.
+    // report was still in the channel.
     if (link_->gone) {
         fail(win_error::kDeviceNotConnected);
         return {ReadStatus::Gone, 0};

@@ -1,6 +1,6 @@
-// One open handle on a simulated device: the library's end of a
-// SOCK_SEQPACKET socket pair (one packet per input report), and direct calls
-// into the bus state for everything else.
+// One open handle on a simulated device: the library's end of the device's
+// channel (one message per input report), and direct calls into the bus
+// state for everything else.
 #pragma once
 
 #include <atomic>
@@ -13,10 +13,10 @@ namespace qzdev::platform::sim {
 
 class SimHandle final : public HidHandle {
 public:
-    // Takes ownership of `fd`, the handle's end of the pair; `link` is
-    // already registered with `device`.
+    // `reader` is the handle's end of the channel; `link` is already
+    // registered with `device`.
     SimHandle(std::shared_ptr<SimBus::State> state, std::shared_ptr<DeviceRecord> device,
-              std::shared_ptr<HandleLink> link, int fd);
+              std::shared_ptr<HandleLink> link, std::unique_ptr<SimChannelReader> reader);
     ~SimHandle() override;
     SimHandle(const SimHandle&) = delete;
     SimHandle& operator=(const SimHandle&) = delete;
@@ -24,7 +24,7 @@ public:
     bool attributes(DeviceAttributes& out) override;
     bool reportDescriptor(std::vector<uint8_t>& out) override;
     bool serialNumber(std::string& out) override;
-    // Runs on the unit's read thread; blocks in poll() on the socket and `wake`.
+    // Runs on the unit's read thread; blocks on the channel and `wake`.
     ReadResult readInput(std::span<uint8_t> buffer, WakeEvent& wake) override;
     bool getFeature(std::span<uint8_t> buffer) override;
     bool setFeature(std::span<const uint8_t> report) override;
@@ -40,7 +40,7 @@ private:
     std::shared_ptr<SimBus::State> state_;
     std::shared_ptr<DeviceRecord> device_;
     std::shared_ptr<HandleLink> link_;
-    int fd_;
+    std::unique_ptr<SimChannelReader> reader_;
     std::atomic<uint32_t> lastError_{0};
 };
 

@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/device_event_queue.h"
+#include "platform/device_event_queue.h"
 #include "platform/sim/sim_bus.h"
+#include "platform/sim/sim_channel.h"
 
 namespace qzdev::platform::sim {
 
 // One open handle as the device sees it.
 struct HandleLink {
     uint64_t id = 0;       // 1, 2, 3 ... per device, in open order
-    int deviceFd = -1;     // the device's end of the socket pair; -1 once removed
-    size_t unread = 0;     // reports written to deviceFd that the handle has not read
+    std::unique_ptr<SimChannelDevice> channel;  // the device's end; null once removed
+    size_t unread = 0;     // reports sent on `channel` that the handle has not read
     bool hasRead = false;  // the handle has called readInput
     bool gone = false;     // the device was removed while the handle was open
 };
@@ -59,7 +60,7 @@ struct SimBus::State {
     std::shared_ptr<const ReceiveObserver> observer;
     // Device events: while started, every plug and pull queues one.
     bool eventsStarted = false;
-    posix::DeviceEventQueue events;
+    DeviceEventQueue events;
 
     // Caller holds `mutex`.
     std::shared_ptr<DeviceRecord> find(SimDeviceId id) const;

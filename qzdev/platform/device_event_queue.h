@@ -1,6 +1,9 @@
-// Device events waiting for the controlling thread, behind a descriptor that
-// is readable exactly while events wait (an eventfd), so that a client's own
-// event loop can watch it.
+// Device events waiting for the controlling thread. On POSIX systems they
+// wait behind a descriptor that is readable exactly while events wait (an
+// eventfd), so that a client's own event loop can watch it. On Windows a
+// pushed event goes to the notification window as the system's own device
+// broadcast would, and the window's procedure hands it to the library on the
+// controlling thread; there is no descriptor.
 #pragma once
 
 #include <mutex>
@@ -8,7 +11,7 @@
 
 #include "platform/hid_bus.h"
 
-namespace qzdev::platform::posix {
+namespace qzdev::platform {
 
 class DeviceEventQueue {
 public:
@@ -17,7 +20,8 @@ public:
     DeviceEventQueue(const DeviceEventQueue&) = delete;
     DeviceEventQueue& operator=(const DeviceEventQueue&) = delete;
 
-    // -1 when no eventfd could be had (events then still queue).
+    // -1 when there is none (Windows), or no eventfd could be had (events
+    // then still queue).
     int descriptor() const { return fd_; }
     // Any thread.
     void push(DeviceEvent event);
@@ -33,4 +37,4 @@ private:
     std::vector<DeviceEvent> events_;
 };
 
-}  // namespace qzdev::platform::posix
+}  // namespace qzdev::platform

@@ -1,0 +1,40 @@
+// What a program around the library needs from the system on its
+// controlling thread: a wait that delivers device events meanwhile (POSIX
+// systems: the library's event descriptor polled and QZDEV_HandleEvents
+// called; Windows: the thread's messages dispatched, which brings the
+// notification window its WM_DEVICECHANGE), Ctrl-C, the instance handle
+// that QZDEV_Init takes, and standard output written whole.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+#include "platform/wake_event.h"
+
+namespace qzdev::platform {
+
+enum class WaitEnd { Woken, TimedOut, Failed };
+
+// Waits until `wake` is signalled or the timeout passes, delivering device
+// events on this thread as they come. No timeout: waits for the wake event
+// alone.
+WaitEnd WaitDeliveringEvents(const WakeEvent& wake, std::optional<std::chrono::milliseconds> timeout);
+// Delivers the device events that wait now, without waiting.
+void DeliverPendingEvents();
+
+// Calls `handler` on Ctrl-C or a request to terminate: from a signal handler
+// (POSIX) or a thread of the system's (Windows), so it may only set flags and
+// signal wake events. Null restores the default.
+void OnInterrupt(void (*handler)());
+
+// The program's instance handle, as QZDEV_Init takes it to enable device
+// events (never null).
+void* ProgramInstance();
+
+// Writes `size` bytes to standard output with as few writes as the system
+// allows, so that lines from several threads never interleave; false when
+// the stream is gone.
+bool WriteStandardOutput(const char* data, size_t size);
+
+}  // namespace qzdev::platform

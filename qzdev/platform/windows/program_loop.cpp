@@ -1,0 +1,65 @@
+#include "platform/program_loop.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace qzdev::platform {
+
+namespace {
+
+std::atomic<void (*)()> g_interruptHandler{nullptr};
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+    const auto handler = g_interruptHandler.load();
+    if (handler == nullptr) return FALSE;
+    handler();
+    return TRUE;
+}
+
+// Dispatches what waits in this thread's queue: the notification window's
+// messages among them.
+void DispatchMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+WaitEnd WaitDeliveringEvents(const WakeEvent& wake, std::optional<std::chrono::milliseconds> timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds(0));
+    const HANDLE object = static_cast<HANDLE>(wake.handle());
+    for (;;) {
+        DispatchMessages();
+        DWORD wait = INFINITE;
+        if (timeout) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return wake.isSignalled() ? WaitEnd::Woken : WaitEnd::TimedOut;
+            wait = static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(1, &object, FALSE, wait, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) return WaitEnd::Woken;
+        if (woke == WAIT_FAILED) return WaitEnd::Failed;
+    }
+}
+
+void DeliverPendingEvents() { DispatchMessages(); }
+
+void OnInterrupt(void (*handler)()) {
+    g_interruptHandler.store(handler);
+    SetConsoleCtrlHandler(OnConsoleControl, handler != nullptr);
+}
+
+void* ProgramInstance() { return GetModuleHandleA(nullptr); }
+
+bool WriteStandardOutput(const char* data, size_t size) {
+    // One stdio write under the stream's lock: whole lines, in order.
+    const bool ok = std::fwrite(data, 1, size, stdout) == size;
+    return std::fflush(stdout) == 0 && ok;
+}
+
+}  // namespace qzdev::platform
