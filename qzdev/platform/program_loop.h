@@ -2,12 +2,11 @@
 // controlling thread: a wait that delivers device events meanwhile (POSIX
 // systems: the library's event descriptor polled and QZDEV_HandleEvents
 // called; Windows: the thread's messages dispatched, which brings the
-// notification window its WM_DEVICECHANGE), Ctrl-C, the instance handle
-// that QZDEV_Init takes, and standard output written whole.
+// notification window its WM_DEVICECHANGE), Ctrl-C, and the instance handle
+// that QZDEV_Init takes.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 
 #include "platform/wake_event.h"
@@ -31,10 +30,5 @@ void OnInterrupt(void (*handler)());
 // The program's instance handle, as QZDEV_Init takes it to enable device
 // events (never null).
 void* ProgramInstance();
-
-// Writes `size` bytes to standard output with as few writes as the system
-// allows, so that lines from several threads never interleave; false when
-// the stream is gone.
-bool WriteStandardOutput(const char* data, size_t size);
 
 }  // namespace qzdev::platform

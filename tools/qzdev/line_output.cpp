@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/program_loop.h"
+#include "platform/standard_output.h"
 
 namespace qzdev::tool {
 
@@ -11,7 +11,7 @@ void WriteLine(std::string line) {
     // The library's own trace lines go through stdio: empty its buffer first
     // so the order on the stream is the order of events.
     std::fflush(stdout);
-    platform::WriteStandardOutput(line.data(), line.size());
+    platform::WriteStandardOutput(line);
 }
 
 }  // namespace qzdev::tool

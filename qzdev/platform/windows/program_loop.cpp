@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 
 namespace qzdev::platform {
 
@@ -55,11 +54,5 @@ void OnInterrupt(void (*handler)()) {
 }
 
 void* ProgramInstance() { return GetModuleHandleA(nullptr); }
-
-bool WriteStandardOutput(const char* data, size_t size) {
-    // One stdio write under the stream's lock: whole lines, in order.
-    const bool ok = std::fwrite(data, 1, size, stdout) == size;
-    return std::fflush(stdout) == 0 && ok;
-}
 
 }  // namespace qzdev::platform

@@ -8,5 +8,6 @@ target_sources(qzdev_core PRIVATE
   platform/windows/overlapped_read.cpp
   platform/windows/sim_channel.cpp
   platform/windows/windows_bus.cpp
-  platform/windows/program_loop.cpp)
+  platform/windows/program_loop.cpp
+  platform/windows/standard_output.cpp)
 target_link_libraries(qzdev_core PUBLIC hid setupapi)
