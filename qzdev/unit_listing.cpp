@@ -4,6 +4,7 @@
 
 #include "io/unit.h"
 #include "library_state.h"
+#include "vendor_id.h"
 
 namespace qzdev {
 
@@ -38,6 +39,13 @@ std::optional<UnitSummary> FindUnitSummary(const std::string& path) {
             return Summarise(row, index, *Library().registry.At(row, index));
     }
     return std::nullopt;
+}
+
+DeviceMatch MatchDeviceIds(uint16_t vendorId, uint16_t productId) {
+    for (const ProductRow& row : kProductTable) {
+        if (row.productId == productId) return vendorId == MakerVendorId() ? DeviceMatch::Matches : DeviceMatch::OtherVendor;
+    }
+    return DeviceMatch::UnknownProduct;
 }
 
 std::string FormatVersion(uint16_t versionNumber) {

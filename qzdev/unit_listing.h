@@ -24,6 +24,12 @@ std::vector<UnitSummary> ListUnits();
 // The unit on a path (compared ignoring case). Any thread.
 std::optional<UnitSummary> FindUnitSummary(const std::string& path);
 
+// Whether a device of these IDs is made a unit: it matches a product table
+// row when its vendor ID is the maker's in force (QZDEV_VENDOR_ID or the
+// build's default) and its product ID is a row's.
+enum class DeviceMatch { Matches, OtherVendor, UnknownProduct };
+DeviceMatch MatchDeviceIds(uint16_t vendorId, uint16_t productId);
+
 // "%d.%02d" of the high and the low byte: 0x0102 is "1.02", 0x0110 "1.16".
 std::string FormatVersion(uint16_t versionNumber);
 

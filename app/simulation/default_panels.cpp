@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "built_in_model.h"
+#include "vendor_id.h"
 
 namespace zephalchk {
 
@@ -37,6 +38,9 @@ bool DefaultPanels(int count, std::vector<RecordedDevice>& panels, RecordingErro
     panels.clear();
     for (int i = 0; i < count; ++i) {
         RecordedDevice panel = model.front();
+        // The model is the maker's own panel, whatever vendor ID the
+        // library is told the maker has.
+        panel.model.vendorId = qzdev::MakerVendorId();
         panel.reports.clear();
         panel.plugs.clear();
         if (i > 0) {

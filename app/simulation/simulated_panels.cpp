@@ -3,8 +3,6 @@
 #include "default_panels.h"
 #include "drivers/zephal_input.h"
 #include "platform/hid_bus.h"
-#include "platform/sim/recording_timeline.h"
-#include "recording_player.h"
 #include "report_log.h"
 #include "unit_listing.h"
 
@@ -30,21 +28,15 @@ using qzdev::platform::sim::SimDeviceId;
 using qzdev::platform::sim::SimReceivedReport;
 
 std::unique_ptr<SimulatedPanels> SimulatedPanels::Load(const std::vector<std::string>& files, std::string& error) {
-    std::vector<RecordedDevice> devices;
-    std::vector<size_t> fileOf;
+    qzdev::platform::sim::RecordedDevices devices;
     for (size_t f = 0; f < files.size(); ++f) {
-        std::vector<RecordedDevice> read;
         qzdev::platform::sim::RecordingError readError;
-        if (!qzdev::platform::sim::ReadRecordingFile(files[f], read, readError)) {
+        if (!qzdev::platform::sim::AppendRecordingFile(files[f], f, devices, readError)) {
             error = readError.message();
             return nullptr;
         }
-        for (auto& device : read) {
-            devices.push_back(std::move(device));
-            fileOf.push_back(f);
-        }
     }
-    return FromDevices(std::move(devices), std::move(fileOf));
+    return FromDevices(std::move(devices.recordings), std::move(devices.fileOf));
 }
 
 std::unique_ptr<SimulatedPanels> SimulatedPanels::LoadDefault(int count, std::string& error) {
@@ -61,19 +53,18 @@ std::unique_ptr<SimulatedPanels> SimulatedPanels::FromDevices(std::vector<Record
                                                               std::vector<size_t> fileOf) {
     std::unique_ptr<SimulatedPanels> panels(new SimulatedPanels);
     panels->bus_ = std::make_shared<qzdev::platform::sim::SimBus>();
-    for (const RecordedDevice& device : devices) {
-        const SimDeviceId id = panels->bus_->addDevice(device.model);
-        // Pulled before the library looks: it arrives at its first plug.
-        if (!device.presentAtStart()) panels->bus_->unplug(id);
-        panels->ids_.push_back(id);
-        if (device.model.productId != kAutopilotPanelProduct) continue;
-        panels->panels_.push_back({id, device.model.name, device.model.serialNumber.value_or(""),
-                                   device.model.versionNumber});
+    fileOf.resize(devices.size(), 0);
+    panels->devices_.recordings = std::move(devices);
+    panels->devices_.fileOf = std::move(fileOf);
+    qzdev::platform::sim::PutOnBus(*panels->bus_, panels->devices_);
+    for (size_t d = 0; d < panels->devices_.recordings.size(); ++d) {
+        const qzdev::platform::sim::SimDeviceModel& model = panels->devices_.recordings[d].model;
+        if (model.productId != kAutopilotPanelProduct) continue;
+        const SimDeviceId id = panels->devices_.ids[d];
+        panels->panels_.push_back({id, model.name, model.serialNumber.value_or(""), model.versionNumber});
         panels->outputs_[id] = {};
-        panels->switches_[id] = SwitchesAtOpen(device.model);
+        panels->switches_[id] = SwitchesAtOpen(model);
     }
-    panels->devices_ = std::move(devices);
-    panels->fileOf_ = std::move(fileOf);
     SimulatedPanels* self = panels.get();
     panels->bus_->setReceiveObserver(
         [self](SimDeviceId id, const SimReceivedReport& report) { self->Received(id, report); });
@@ -89,9 +80,25 @@ void SimulatedPanels::Use() { qzdev::platform::UseBus(bus_); }
 
 void SimulatedPanels::StartPlaying() {
     if (player_) return;
-    std::vector<qzdev::platform::sim::PlayStep> steps = qzdev::platform::sim::PlayOrder(devices_, fileOf_);
-    if (steps.empty()) return;
-    player_ = std::make_unique<RecordingPlayer>(*this, ids_, std::move(steps));
+    // What is played is the panels' own doing: a recorded report sets the
+    // switches it carries, a pulled panel goes dark.
+    using qzdev::platform::sim::PlayStep;
+    qzdev::platform::sim::PlayHooks hooks;
+    hooks.afterStep = [this](const PlayStep& step, SimDeviceId id) {
+        switch (step.kind) {
+        case PlayStep::Kind::Report:
+            Sent(id, *step.bytes);
+            break;
+        case PlayStep::Kind::Unplug:
+            WentDark(id);
+            break;
+        case PlayStep::Kind::Plug:
+            Notify();
+            break;
+        }
+    };
+    player_ = std::make_unique<qzdev::platform::sim::RecordingPlayer>(
+        *bus_, devices_, qzdev::platform::sim::PlayPace::Recorded, std::move(hooks));
     player_->Start();
 }
 
@@ -145,6 +152,10 @@ void SimulatedPanels::Sent(SimDeviceId id, std::span<const uint8_t> report) {
 
 void SimulatedPanels::Unplug(SimDeviceId id) {
     bus_->unplug(id);
+    WentDark(id);
+}
+
+void SimulatedPanels::WentDark(SimDeviceId id) {
     {
         // Without power the displays and LEDs are dark; the panel shows its
         // own brightness again when it comes back.

@@ -20,11 +20,10 @@
 
 #include "panel_reports.h"
 #include "platform/sim/recording.h"
+#include "platform/sim/recording_player.h"
 #include "platform/sim/sim_bus.h"
 
 namespace zephalchk {
-
-class RecordingPlayer;
 
 class SimulatedPanels {
 public:
@@ -60,7 +59,7 @@ public:
 
     // Plays the devices' recorded input, pulls and plugs (when they have
     // any) on a player thread. The recorded times count from when the
-    // library reads the devices (the player waits up to 2 s for it), so it
+    // library reads the devices (the player waits a moment for it), so it
     // may start before QZDEV_Init.
     void StartPlaying();
     // Ends the playing and joins the player; done by the destructor too.
@@ -100,13 +99,13 @@ private:
     // Runs on the sending thread.
     void Received(qzdev::platform::sim::SimDeviceId id, const qzdev::platform::sim::SimReceivedReport& report);
     void Notify();
+    // The panel lost its power: its displays and LEDs are dark.
+    void WentDark(qzdev::platform::sim::SimDeviceId id);
 
     std::shared_ptr<qzdev::platform::sim::SimBus> bus_;
-    std::vector<qzdev::platform::sim::RecordedDevice> devices_;  // the recordings, for the player
-    std::vector<qzdev::platform::sim::SimDeviceId> ids_;         // parallel to devices_
-    std::vector<size_t> fileOf_;                                 // parallel to devices_
+    qzdev::platform::sim::RecordedDevices devices_;  // the recordings, for the player
     std::vector<Panel> panels_;
-    std::unique_ptr<RecordingPlayer> player_;
+    std::unique_ptr<qzdev::platform::sim::RecordingPlayer> player_;
     std::atomic<int> logFd_{-1};
     // Runs on the sending thread: keeps the switch word of a panel's input report.
     void Sent(qzdev::platform::sim::SimDeviceId id, std::span<const uint8_t> report);

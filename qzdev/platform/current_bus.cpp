@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,6 +11,8 @@ namespace {
 
 std::mutex g_busMutex;
 std::shared_ptr<HidBus> g_bus;
+// What DefaultBus() found wrong with QZDEV_SIMULATE.
+std::vector<std::string> g_simulateProblems;
 
 // The bus a program gets when it chose none: the simulated devices of the
 // recordings that QZDEV_SIMULATE names (files separated by ':'), else the
@@ -19,11 +20,11 @@ std::shared_ptr<HidBus> g_bus;
 std::shared_ptr<HidBus> DefaultBus() {
     const char* files = std::getenv("QZDEV_SIMULATE");
     if (files == nullptr || *files == '\0') return MakeSystemBus();
-    sim::RecordingError error;
-    if (auto bus = sim::MakeRecordedBus(sim::SplitFileList(files), error)) return bus;
-    // The user asked for simulated devices: say why there are none.
-    Warn("QZDEV_SIMULATE: %s", error.message().c_str());
-    return std::make_shared<sim::SimBus>();
+    auto bus = sim::MakeRecordedBus(files, g_simulateProblems);
+    // The user asked for simulated devices: say why some are missing,
+    // whether or not diagnostics are on.
+    for (const std::string& problem : g_simulateProblems) Warn("QZDEV_SIMULATE: %s", problem.c_str());
+    return bus;
 }
 
 }  // namespace
@@ -32,6 +33,12 @@ HidBus& CurrentBus() {
     std::lock_guard lock(g_busMutex);
     if (!g_bus) g_bus = DefaultBus();
     return *g_bus;
+}
+
+std::vector<std::string> DefaultBusProblems() {
+    std::lock_guard lock(g_busMutex);
+    if (!g_bus) g_bus = DefaultBus();
+    return g_simulateProblems;
 }
 
 void UseBus(std::shared_ptr<HidBus> bus) {

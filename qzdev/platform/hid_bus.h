@@ -117,6 +117,10 @@ public:
 // switch to a simulated bus. Set only while the library is not initialised.
 HidBus& CurrentBus();
 void UseBus(std::shared_ptr<HidBus> bus);
+// The entries of QZDEV_SIMULATE that the default bus could not use, one line
+// each (which entry, why), as told on standard error when it was made; makes
+// the bus when none is in use yet. Empty when every entry was used.
+std::vector<std::string> DefaultBusProblems();
 std::shared_ptr<HidBus> MakeSystemBus();
 
 }  // namespace qzdev::platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -110,6 +111,14 @@ TEST_F(SimulateModeTest, BuiltInPanelIsUnitZeroWithTheModelsSerialAndNoRecordedI
     panels_->StartPlaying();
     EXPECT_TRUE(panels_->WaitUntilPlayed(milliseconds(0)));
     EXPECT_EQ(panels_->bus().inputRead(panels_->panels()[0].id), 0u);
+}
+
+TEST_F(SimulateModeTest, BuiltInPanelIsFoundWhateverVendorIdTheLibraryIsTold) {
+    ASSERT_EQ(setenv("QZDEV_VENDOR_ID", "0x1234", 1), 0);
+    std::string error;
+    Start(SimulatedPanels::LoadDefault(2, error));
+    unsetenv("QZDEV_VENDOR_ID");
+    EXPECT_EQ(QZDEV_ZephalGetCount(), 2);
 }
 
 TEST_F(SimulateModeTest, NPanelsAreNUnitsWithSerialsAndPathsOfTheirOwn) {

@@ -1,5 +1,6 @@
-// The tool's replay of recordings that pull and plug their devices: the
-// change lines come in time order with the input lines.
+// The tool's replay of recordings that pull and plug their devices, and of
+// several devices at once: input and change lines come in time order, equal
+// times by file, then by line, the same in every run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +13,15 @@
 
 namespace {
 
-std::string ReplayOutput(const std::string& recording, int& status) {
-    const std::string file = testing::TempDir() + "replay-hotplug-" + std::to_string(getpid()) + ".rec";
+std::string TempRecording(const std::string& name, const std::string& recording) {
+    const std::string file = testing::TempDir() + "replay-" + name + "-" + std::to_string(getpid()) + ".rec";
     std::ofstream(file) << recording;
-    FILE* pipe = popen((std::string(QZDEV_TOOL) + " replay " + file + " 2>&1").c_str(), "r");
+    return file;
+}
+
+// The output of replaying the files (a shell word list).
+std::string ReplayFiles(const std::string& files, int& status) {
+    FILE* pipe = popen((std::string(QZDEV_TOOL) + " replay " + files + " 2>&1").c_str(), "r");
     std::string out;
     std::array<char, 4096> chunk;
     size_t n;
@@ -23,6 +29,10 @@ std::string ReplayOutput(const std::string& recording, int& status) {
     const int result = pclose(pipe);
     status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return out;
+}
+
+std::string ReplayOutput(const std::string& recording, int& status) {
+    return ReplayFiles(TempRecording("hotplug", recording), status);
 }
 
 // The input and change lines that contain `part`.
@@ -63,13 +73,42 @@ TEST(ToolReplay, PullsAndPlugsPrintChangeLinesInTimeOrder) {
         "E: 0.400000 8 01 00 00 00 00 00 00 03\n",
         status);
     EXPECT_EQ(status, 0);
-    // Each unit's lines come in time order; the units' input lines among
-    // themselves as their read threads take them.
+    EXPECT_EQ(LinesWith(out, ""), Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" +
+                                     "change 12 1 arrived\n" + Input(1, 7) + Input(0, 3))
+        << out;
     EXPECT_EQ(LinesWith(out, " 12 0 "),
               Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" + Input(0, 3));
     EXPECT_EQ(LinesWith(out, " 12 1 "), "change 12 1 arrived\n" + Input(1, 7));
     EXPECT_EQ(LinesWith(out, "change "), "change 12 0 removed\nchange 12 0 arrived\nchange 12 1 arrived\n");
     EXPECT_EQ(out.find("unit 12 1"), std::string::npos) << "the second panel is not there at the start\n" << out;
+}
+
+TEST(ToolReplay, SeveralDevicesComeOutInTimeOrderTiesByFileThenLineInEveryRun) {
+    const std::string panel =
+        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+        "N: panel\n"
+        "I: 3 ffff 0064\n";
+    // The second file's first line comes before the first file's, the rest
+    // tie; in the first file two devices tie with each other.
+    const std::string first = TempRecording("first",
+        "D: 0\n" + panel + "P: usb-1/input0\n"
+        "D: 1\n" + panel + "P: usb-2/input0\n"
+        "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
+        "D: 0\n"
+        "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
+        "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
+        "D: 1\n"
+        "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
+    const std::string second = TempRecording("second", panel + "P: usb-3/input0\n"
+        "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
+        "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
+    const std::string expected = Input(2, 5) + Input(1, 2) + Input(0, 1) + Input(0, 3) + Input(1, 4) + Input(2, 6);
+    for (int run = 0; run < 10; ++run) {
+        int status = -1;
+        const std::string out = ReplayFiles(first + " " + second, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(LinesWith(out, ""), expected) << "run " << run << "\n" << out;
+    }
 }
 
 }  // namespace

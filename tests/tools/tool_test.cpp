@@ -16,9 +16,11 @@ struct ToolRun {
 };
 
 // Runs the tool with arguments (a shell word list) and collects standard
-// output; standard error is folded in when `withErrors`.
-ToolRun Tool(const std::string& args, bool withErrors = false) {
-    const std::string command = std::string(QZDEV_TOOL) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+// output; standard error is folded in when `withErrors`. `environment`:
+// assignments (shell words) the tool runs with.
+ToolRun Tool(const std::string& args, bool withErrors = false, const std::string& environment = "") {
+    const std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string(QZDEV_TOOL) +
+                                " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> chunk;
@@ -74,6 +76,58 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
     }
+}
+
+TEST(Tool, SimulateSettingWithAnEntryThatCannotBeUsedExitsTwoNamingIt) {
+    struct Case {
+        std::string setting;
+        std::string command;
+        std::string message;
+    };
+    const std::string good = kModels + "/zephal-v1.rec";
+    const std::string bad = TempFile("bad-setting.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
+    const Case cases[] = {
+        {"/nonexistent/panel.rec", "list", "QZDEV_SIMULATE: entry 1 of 1, /nonexistent/panel.rec"},
+        {good + ":" + bad, "list", "QZDEV_SIMULATE: entry 2 of 2, " + bad + ":4:"},
+        {good + ":", "list", "QZDEV_SIMULATE: entry 2 of 2 is empty"},
+        {":" + good, "monitor --timeout 0", "QZDEV_SIMULATE: entry 1 of 2 is empty"},
+        {good + "::" + good, "panel 0 leds 1", "QZDEV_SIMULATE: entry 2 of 3 is empty"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool(c.command, true, "QZDEV_SIMULATE='" + c.setting + "'");
+        EXPECT_EQ(run.status, 2) << c.setting;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.setting << "\n" << run.out;
+        EXPECT_EQ(run.out.find("unit "), std::string::npos) << "the command does not run\n" << run.out;
+    }
+    // Every entry usable: the devices of all of them.
+    const ToolRun both = Tool("list", true, "QZDEV_SIMULATE='" + good + ":" + kModels + "/zephal-v2.rec'");
+    EXPECT_EQ(both.status, 0) << both.out;
+    EXPECT_NE(both.out.find("unit 12 1 "), std::string::npos) << both.out;
+}
+
+TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
+    const std::string foreign = TempFile("foreign.rec",
+        "N: real panel\n"
+        "I: 3 06a3 0064\n"
+        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+        "E: 0.000000 8 01 00 00 00 00 00 00 09\n");
+    const std::string unknown = TempFile("unknown.rec", "N: stranger\nI: 3 1234 0999\nR: 2 05 01\n");
+    const std::string vendorNote = foreign + ": device 'real panel' (vendor 06a3, product 0064) matches no product "
+                                             "table row: the vendor ID in force is 1234; QZDEV_VENDOR_ID=06a3 would make it match";
+    const std::string productNote =
+        unknown + ": device 'stranger' (vendor 1234, product 0999) matches no product table row: product 0999 is "
+                  "none of the library's device types";
+    for (const std::string command : {"list --simulate ", "monitor --timeout 0 --simulate ", "replay "}) {
+        const ToolRun run = Tool(command + foreign + (command[0] == 'r' ? " " : " --simulate ") + unknown, true,
+                                 "QZDEV_VENDOR_ID=1234");
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find(vendorNote), std::string::npos) << command << "\n" << run.out;
+        EXPECT_NE(run.out.find(productNote), std::string::npos) << command << "\n" << run.out;
+    }
+    // Told the recording's vendor ID, the library makes a unit of it.
+    const ToolRun matched = Tool("replay " + foreign, true, "QZDEV_VENDOR_ID=06a3");
+    EXPECT_EQ(matched.out.find("matches no product"), std::string::npos) << matched.out;
+    EXPECT_NE(matched.out.find("input 12 0 "), std::string::npos) << matched.out;
 }
 
 TEST(Tool, EveryCommandHasHelpAndVersion) {

@@ -46,7 +46,7 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return UsageError(err, "list", "unknown argument '" + word + "'");
     }
     Simulation simulation;
-    if (!simulate.empty() && !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     QZDEV_Init(nullptr);
     PrintUnitLines(out);
     QZDEV_Close();

@@ -50,7 +50,7 @@ LiveSession::~LiveSession() {
     g_session = nullptr;
 }
 
-void LiveSession::Open(bool printInput) {
+bool LiveSession::Open(bool printInput, std::ostream& err) {
     printInput_ = printInput;
     if (simulation_.bus) {
         simulation_.bus->setReceiveObserver(
@@ -59,9 +59,15 @@ void LiveSession::Open(bool printInput) {
             });
     }
     QZDEV_Init(platform::ProgramInstance());
-    QZDEV_SetInputCallback(OnInput);
-    QZDEV_SetDeviceChangeCallback(OnChange);
     open_ = true;
+    const bool inputOn = QZDEV_SetInputCallback(OnInput) != 0;
+    QZDEV_SetDeviceChangeCallback(OnChange);
+    if (!inputOn && printInput) {
+        err << "qzdev: the input callback could not be registered (QZDEV_SetInputCallback returned 0): "
+               "no input would be shown\n";
+        return false;
+    }
+    return true;
 }
 
 void LiveSession::Close() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
     LiveSession& operator=(const LiveSession&) = delete;
 
     // QZDEV_Init with events, then the callbacks. `printInput`: print
-    // "input" and "change" lines (monitor, replay).
-    void Open(bool printInput);
+    // "input" and "change" lines (monitor, replay); false, said on `err`,
+    // when the input callback cannot be registered then.
+    bool Open(bool printInput, std::ostream& err);
     void Close();
 
     // While held, "out" lines wait and are printed in order on release, so

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <thread>
 
 #include "command_line.h"
 #include "list_command.h"
@@ -78,10 +77,10 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
 
     Simulation simulation;
-    if (!simulate.empty() && !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     if (count) session.setInputLimit(*count);
-    session.Open(true);
+    if (!session.Open(true, err)) return kExitFailed;
     PrintUnitLines(out);
 
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -90,12 +89,13 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*timeout));
     // Simulated devices send their recorded reports at the recorded times.
-    PlayStop stopPlaying;
-    std::thread player;
-    if (simulation.bus) player = std::thread([&] { PlayRecordedReports(simulation, Pace::Recorded, stopPlaying); });
+    std::unique_ptr<platform::sim::RecordingPlayer> player;
+    if (simulation.bus) {
+        player = MakePlayer(simulation, platform::sim::PlayPace::Recorded);
+        player->Start();
+    }
     const LiveSession::End end = session.Run(deadline);
-    stopPlaying.request();
-    if (player.joinable()) player.join();
+    if (player) player->Stop();
     session.Close();
     return end == LiveSession::End::Deadline && count ? kExitFailed : kExitOk;
 }

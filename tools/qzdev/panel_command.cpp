@@ -178,10 +178,10 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (const std::string problem = Check(request); !problem.empty()) return UsageError(err, "panel", problem);
 
     Simulation simulation;
-    if (!simulate.empty() && !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     session.holdOutLines();
-    session.Open(false);
+    session.Open(false, err);
     const int result = Call(request, out);
     out << "result " << result << '\n' << std::flush;
     session.releaseOutLines();

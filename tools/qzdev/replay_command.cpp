@@ -1,8 +1,5 @@
 // qzdev replay: plays the timed input reports of recording files into the
 // simulated bus, in time order, no faster than the units read them.
-#include <algorithm>
-#include <thread>
-
 #include "command_line.h"
 #include "list_command.h"
 #include "live_session.h"
@@ -22,30 +19,6 @@ constexpr const char* kReplayHelp =
     "Options:\n"
     "  --realtime  keep the recorded timing\n"
     "  --help      show this help\n";
-
-constexpr auto kPatience = std::chrono::seconds(10);
-
-// The devices whose units read input, once their read threads have begun.
-std::vector<size_t> ReadingDevices(const Simulation& simulation) {
-    std::vector<size_t> reading;
-    for (size_t d = 0; d < simulation.devices.size(); ++d) {
-        const auto id = simulation.devices[d];
-        const std::optional<UnitSummary> unit = FindUnitSummary(simulation.bus->pathOf(id));
-        if (unit && unit->readsInput && simulation.bus->waitForReader(id, kPatience)) reading.push_back(d);
-    }
-    return reading;
-}
-
-// True once the units have decoded every report played to their devices.
-bool AllHandled(const Simulation& simulation, const std::vector<size_t>& reading) {
-    for (size_t d : reading) {
-        const auto id = simulation.devices[d];
-        const std::optional<UnitSummary> unit = FindUnitSummary(simulation.bus->pathOf(id));
-        if (unit && unit->reportsParsed < simulation.bus->inputRead(id)) return false;
-        if (simulation.bus->undeliveredInput(id) != 0) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -68,20 +41,14 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     Simulation simulation;
     if (!StartSimulation(files, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
-    session.Open(true);
+    if (!session.Open(true, err)) return kExitFailed;
     PrintUnitLines(out);
 
-    const std::vector<size_t> reading = ReadingDevices(simulation);
-    PlayStop stop;
-    PlayRecordedReports(simulation, realtime ? Pace::Recorded : Pace::AsRead, stop,
-                        [&] { session.HandleEvents(); });
-    // Wait until what was read has reached the decoders (and so the callback).
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (!AllHandled(simulation, reading) && std::chrono::steady_clock::now() < giveUp) {
-        session.HandleEvents();
-        for (auto id : simulation.devices) simulation.bus->waitForUndeliveredBelow(id, 1, std::chrono::milliseconds(10));
-        std::this_thread::yield();
-    }
+    // The device events of each pull and plug are handled before the next
+    // line, so their change lines come in time order too.
+    MakePlayer(simulation, realtime ? platform::sim::PlayPace::Recorded : platform::sim::PlayPace::AsRead,
+               [&] { session.HandleEvents(); })
+        ->Play();
     session.Close();
     return kExitOk;
 }

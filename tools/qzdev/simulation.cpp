@@ -1,51 +1,40 @@
 #include "simulation.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <optional>
-#include <thread>
 
 #include "platform/hid_bus.h"
-#include "platform/sim/recording_timeline.h"
 #include "unit_listing.h"
+#include "vendor_id.h"
 
 namespace qzdev::tool {
 
-bool StartSimulation(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err) {
-    std::vector<platform::sim::RecordedDevice> all;
-    std::vector<size_t> fileOf;
-    for (const std::string& file : files) {
-        std::vector<platform::sim::RecordedDevice> devices;
-        platform::sim::RecordingError error;
-        if (!platform::sim::ReadRecordingFile(file, devices, error)) {
-            err << "qzdev: " << error.message() << "\n";
-            return false;
-        }
-        for (auto& device : devices) {
-            all.push_back(std::move(device));
-            fileOf.push_back(static_cast<size_t>(&file - files.data()));
-        }
-    }
-    simulation.bus = std::make_shared<platform::sim::SimBus>();
-    for (const auto& device : all) {
-        const auto id = simulation.bus->addDevice(device.model);
-        // Pulled before the library looks: the device arrives at its first plug.
-        if (!device.presentAtStart()) simulation.bus->unplug(id);
-        simulation.devices.push_back(id);
-    }
-    simulation.recordings = std::move(all);
-    simulation.fileOf = std::move(fileOf);
-    platform::UseBus(simulation.bus);
-    return true;
-}
-
 namespace {
 
-// Reports waiting at a device at most while playing: well below what its
-// buffer holds, so that none is lost.
-constexpr size_t kBacklog = 16;
-constexpr auto kPatience = std::chrono::seconds(10);
+std::string Hex4(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", value);
+    return text;
+}
 
-using platform::sim::PlayStep;
+// A word for every device that no product table row matches: a recording
+// of a real unit carries the maker's real vendor ID, which the build's
+// default is not.
+void NoteUnmatchedDevices(const Simulation& simulation, std::ostream& err) {
+    const platform::sim::RecordedDevices& devices = simulation.devices;
+    for (size_t d = 0; d < devices.recordings.size(); ++d) {
+        const platform::sim::SimDeviceModel& model = devices.recordings[d].model;
+        const DeviceMatch match = MatchDeviceIds(model.vendorId, model.productId);
+        if (match == DeviceMatch::Matches) continue;
+        err << "qzdev: " << simulation.files[devices.fileOf[d]] << ": device '" << model.name << "' (vendor "
+            << Hex4(model.vendorId) << ", product " << Hex4(model.productId) << ") matches no product table row: ";
+        if (match == DeviceMatch::OtherVendor)
+            err << "the vendor ID in force is " << Hex4(MakerVendorId()) << "; QZDEV_VENDOR_ID="
+                << Hex4(model.vendorId) << " would make it match\n";
+        else
+            err << "product " << Hex4(model.productId) << " is none of the library's device types\n";
+    }
+}
 
 // Whether a unit reading input owns the device's path now. Any thread.
 bool ReadByAUnit(const Simulation& simulation, platform::sim::SimDeviceId id) {
@@ -53,92 +42,35 @@ bool ReadByAUnit(const Simulation& simulation, platform::sim::SimDeviceId id) {
     return unit && unit->readsInput && unit->connected;
 }
 
-// Waits until the unit that reads the device, if any, has decoded every
-// report the device sent (or the patience runs out, or playing is
-// stopped). Runs on the playing thread.
-void WaitUntilDecoded(const Simulation& simulation, platform::sim::SimDeviceId id, const PlayStop& stop) {
-    platform::sim::SimBus& bus = *simulation.bus;
-    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < giveUp && !stop.requested()) {
-        const std::optional<UnitSummary> unit = FindUnitSummary(bus.pathOf(id));
-        if (!unit || !unit->readsInput || !bus.present(id)) return;
-        if (bus.undeliveredInput(id) == 0 && unit->reportsParsed >= bus.inputRead(id)) return;
-        // Read, not yet decoded: a moment on the read thread.
-        if (!bus.waitForUndeliveredBelow(id, 1, std::chrono::milliseconds(10)) || bus.undeliveredInput(id) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-// What the player remembers of each device across a pull and a plug.
-struct DeviceTurn {
-    bool readBeforePull = false;  // a unit was reading the device when it was pulled
-    bool plugged = false;         // plugged in since its last report
-};
-
-// Runs on the playing thread.
-void PlayStepOnBus(const Simulation& simulation, const PlayStep& step, DeviceTurn& turn, const PlayStop& stop) {
-    platform::sim::SimBus& bus = *simulation.bus;
-    const auto id = simulation.devices[step.device];
-    switch (step.kind) {
-    case PlayStep::Kind::Report:
-        // Right after a plug the library may not have restarted (or made)
-        // the unit yet; a report sent before it reads would be lost.
-        if (turn.plugged && (turn.readBeforePull || ReadByAUnit(simulation, id))) bus.waitForReader(id, kPatience);
-        turn.plugged = false;
-        bus.waitForUndeliveredBelow(id, kBacklog, kPatience);
-        bus.queueInput(id, *step.bytes);
-        break;
-    case PlayStep::Kind::Unplug:
-        // What was played before the pull reaches the callback first.
-        turn.readBeforePull = bus.waitForReader(id, std::chrono::milliseconds(0));
-        WaitUntilDecoded(simulation, id, stop);
-        bus.unplug(id);
-        break;
-    case PlayStep::Kind::Plug:
-        bus.plug(id);
-        turn.plugged = true;
-        break;
-    }
-}
-
 }  // namespace
 
-void PlayStop::request() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-}
-
-bool PlayStop::requested() const {
-    std::lock_guard lock(mutex_);
-    return stop_;
-}
-
-bool PlayStop::waitUntil(std::chrono::steady_clock::time_point when) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, when, [&] { return stop_; });
-}
-
-bool PlayRecordedReports(const Simulation& simulation, Pace pace, PlayStop& stop,
-                         const std::function<void()>& between) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<DeviceTurn> turns(simulation.devices.size());
-    for (const PlayStep& step : platform::sim::PlayOrder(simulation.recordings, simulation.fileOf)) {
-        between();
-        if (stop.requested()) return false;
-        if (pace == Pace::Recorded &&
-            stop.waitUntil(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(step.seconds))))
+bool StartSimulation(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err) {
+    platform::sim::RecordedDevices devices;
+    for (size_t place = 0; place < files.size(); ++place) {
+        platform::sim::RecordingError error;
+        if (!platform::sim::AppendRecordingFile(files[place], place, devices, error)) {
+            err << "qzdev: " << error.message() << "\n";
             return false;
-        PlayStepOnBus(simulation, step, turns[step.device], stop);
+        }
     }
-    between();  // the events of the last pull or plug
-    // Units that came while playing are no less waited for than those
-    // found at the start.
-    for (const auto id : simulation.devices) WaitUntilDecoded(simulation, id, stop);
+    simulation.bus = std::make_shared<platform::sim::SimBus>();
+    simulation.devices = std::move(devices);
+    simulation.files = files;
+    platform::sim::PutOnBus(*simulation.bus, simulation.devices);
+    NoteUnmatchedDevices(simulation, err);
+    platform::UseBus(simulation.bus);
     return true;
+}
+
+bool SimulateSettingUsable() { return platform::DefaultBusProblems().empty(); }
+
+std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(const Simulation& simulation, platform::sim::PlayPace pace,
+                                                           std::function<void()> beforeStep) {
+    platform::sim::PlayHooks hooks;
+    hooks.beforeStep = std::move(beforeStep);
+    hooks.readerExpected = [&simulation](platform::sim::SimDeviceId id) { return ReadByAUnit(simulation, id); };
+    return std::make_unique<platform::sim::RecordingPlayer>(*simulation.bus, simulation.devices, pace,
+                                                            std::move(hooks));
 }
 
 }  // namespace qzdev::tool

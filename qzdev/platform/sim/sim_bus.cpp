@@ -136,11 +136,22 @@ bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
 namespace {
 // The reading handle's backlog: the most recently opened handle that has
 // read (handles left from before a removal read nothing more).
-size_t Backlog(const DeviceRecord& device) {
+const HandleLink* ReadingLink(const DeviceRecord& device) {
     for (auto link = device.handles.rbegin(); link != device.handles.rend(); ++link) {
-        if ((*link)->hasRead && !(*link)->gone) return (*link)->unread;
+        if ((*link)->hasRead && !(*link)->gone) return link->get();
     }
-    return 0;
+    return nullptr;
+}
+
+size_t Backlog(const DeviceRecord& device) {
+    const HandleLink* link = ReadingLink(device);
+    return link ? link->unread : 0;
+}
+
+// Whoever reads the device has finished with everything sent to it.
+bool Handled(const DeviceRecord& device) {
+    const HandleLink* link = ReadingLink(device);
+    return link == nullptr || (link->unread == 0 && link->waiting);
 }
 }  // namespace
 
@@ -155,6 +166,13 @@ bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::
     const auto device = state_->find(id);
     if (!device) return true;
     return state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
+}
+
+bool SimBus::waitUntilHandled(SimDeviceId id, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    const auto device = state_->find(id);
+    if (!device) return true;
+    return state_->readProgress.wait_for(lock, timeout, [&] { return Handled(*device); });
 }
 
 bool SimBus::waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const {

@@ -105,6 +105,11 @@ public:
     // Waits until undeliveredInput(id) is below `limit`, or the timeout passes;
     // true when it is. For feeding a device no faster than it is read.
     bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const;
+    // Waits until the reading handle has read every report queued for it
+    // and waits in readInput again, so its unit is done with the last one
+    // (decoded, dispatched), or the timeout passes; true when it is. True at
+    // once when no handle reads the device.
+    bool waitUntilHandled(SimDeviceId id, std::chrono::milliseconds timeout) const;
     // Waits until one of the device's open handles reads (a unit's read
     // thread has started on it), or the timeout passes; true when one does.
     // Handles opened before a removal do not count.

@@ -16,6 +16,8 @@ SimHandle::~SimHandle() {
         auto& handles = device_->handles;
         handles.erase(std::remove(handles.begin(), handles.end(), link_), handles.end());
         link_->channel.reset();
+        // Whoever waits for this handle's reader waits no more.
+        state_->readProgress.notify_all();
     }
     reader_.reset();
 }
@@ -58,17 +60,19 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             fail(win_error::kDeviceNotConnected);
             return {ReadStatus::Gone, 0};
         }
-        if (!link_->hasRead) {
-            link_->hasRead = true;
-            state_->readProgress.notify_all();
-        }
-        if (device_->model.faults.readsFail) {
+        link_->hasRead = true;
+        const bool fails = device_->model.faults.readsFail;
+        // Back to wait: the unit is done with the report it read before.
+        link_->waiting = !fails;
+        state_->readProgress.notify_all();
+        if (fails) {
             fail(win_error::kGenFailure);
             return {ReadStatus::Failed, 0};
         }
     }
     const ReadResult result = reader_->read(buffer, wake);
     std::lock_guard lock(state_->mutex);
+    link_->waiting = false;
     // A removal that raced with the read wins: the device is gone even if a
     // report was still in the channel.
     if (link_->gone) {

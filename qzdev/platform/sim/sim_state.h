@@ -23,6 +23,7 @@ struct HandleLink {
     std::unique_ptr<SimChannelDevice> channel;  // the device's end; null once removed
     size_t unread = 0;     // reports sent on `channel` that the handle has not read
     bool hasRead = false;  // the handle has called readInput
+    bool waiting = false;  // its reader waits in readInput (done with what it read before)
     bool gone = false;     // the device was removed while the handle was open
 };
 

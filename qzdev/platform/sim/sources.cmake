@@ -7,4 +7,5 @@ target_sources(qzdev_core PRIVATE
   platform/sim/recording.cpp
   platform/sim/recording_timeline.cpp
   platform/sim/recorded_bus.cpp
+  platform/sim/recording_player.cpp
   platform/sim/recording_text.cpp)

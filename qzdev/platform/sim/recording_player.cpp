@@ -1,0 +1,165 @@
+#include "platform/sim/recording_player.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qzdev::platform::sim {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// Slices of a bus wait, so that a stop is seen soon.
+constexpr auto kSlice = std::chrono::milliseconds(50);
+}  // namespace
+
+bool AppendRecordingFile(const std::string& file, size_t place, RecordedDevices& devices, RecordingError& error) {
+    std::vector<RecordedDevice> read;
+    if (!ReadRecordingFile(file, read, error)) return false;
+    for (RecordedDevice& device : read) {
+        devices.recordings.push_back(std::move(device));
+        devices.fileOf.push_back(place);
+    }
+    return true;
+}
+
+void PutOnBus(SimBus& bus, RecordedDevices& devices) {
+    for (size_t d = devices.ids.size(); d < devices.recordings.size(); ++d) {
+        const RecordedDevice& device = devices.recordings[d];
+        const SimDeviceId id = bus.addDevice(device.model);
+        if (!device.presentAtStart()) bus.unplug(id);
+        devices.ids.push_back(id);
+    }
+}
+
+// What the player remembers of one device while playing.
+struct RecordingPlayer::DeviceTurn {
+    bool readBeforePull = false;  // a unit read the device when it was last pulled
+    bool plugged = false;         // plugged in since its last report
+    bool readByNobody = false;    // a unit was waited for in vain
+};
+
+RecordingPlayer::RecordingPlayer(SimBus& bus, const RecordedDevices& devices, PlayPace pace, PlayHooks hooks)
+    : bus_(bus), devices_(devices), pace_(pace), hooks_(std::move(hooks)),
+      steps_(PlayOrder(devices.recordings, devices.fileOf)) {}
+
+RecordingPlayer::~RecordingPlayer() { Stop(); }
+
+void RecordingPlayer::Start() {
+    if (thread_.joinable()) return;
+    if (steps_.empty()) {
+        Played();
+        return;
+    }
+    thread_ = std::thread([this] { Play(); });
+}
+
+void RecordingPlayer::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool RecordingPlayer::WaitUntilPlayed(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return played_ || stop_; }) && played_;
+}
+
+bool RecordingPlayer::Stopping() {
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+void RecordingPlayer::Played() {
+    {
+        std::lock_guard lock(mutex_);
+        played_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool RecordingPlayer::WaitUntil(Clock::time_point when) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, when, [&] { return stop_; });
+}
+
+bool RecordingPlayer::WaitOnBus(const std::function<bool(std::chrono::milliseconds)>& done,
+                                Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (done(std::clamp(left, std::chrono::milliseconds(0), std::chrono::milliseconds(kSlice)))) return true;
+        if (left <= kSlice || Stopping()) return false;
+    }
+}
+
+bool RecordingPlayer::ReaderExpected(size_t device, const DeviceTurn& turn) const {
+    if (hooks_.readerExpected) return hooks_.readerExpected(devices_.ids[device]);
+    return turn.readBeforePull || !turn.readByNobody;
+}
+
+void RecordingPlayer::WaitForFirstReaders(std::vector<DeviceTurn>& turns) {
+    const auto giveUp = Clock::now() + kReaderPatience;
+    for (size_t d = 0; d < devices_.ids.size(); ++d) {
+        const SimDeviceId id = devices_.ids[d];
+        if (!bus_.present(id) || !ReaderExpected(d, turns[d])) continue;
+        if (!WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, giveUp))
+            turns[d].readByNobody = true;
+    }
+}
+
+void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {
+    const SimDeviceId id = devices_.ids[step.device];
+    switch (step.kind) {
+    case PlayStep::Kind::Report:
+        if (turn.plugged && ReaderExpected(step.device, turn) &&
+            !WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, Clock::now() + kReaderPatience))
+            turn.readByNobody = true;
+        turn.plugged = false;
+        if (bus_.undeliveredInput(id) >= kBacklog)
+            WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kBacklog, slice); },
+                      Clock::now() + kHandlingPatience);
+        bus_.queueInput(id, *step.bytes);
+        break;
+    case PlayStep::Kind::Unplug:
+        turn.readBeforePull = bus_.waitForReader(id, std::chrono::milliseconds(0));
+        bus_.unplug(id);
+        break;
+    case PlayStep::Kind::Plug:
+        bus_.plug(id);
+        turn.plugged = true;
+        break;
+    }
+}
+
+bool RecordingPlayer::Play() {
+    std::vector<DeviceTurn> turns(devices_.ids.size());
+    WaitForFirstReaders(turns);
+    const auto start = Clock::now();
+    // The device whose reports may still be on their way to its unit.
+    constexpr size_t kNone = SIZE_MAX;
+    size_t fed = kNone;
+    auto waitUntilFedHandled = [&] {
+        if (fed == kNone) return;
+        const SimDeviceId id = devices_.ids[fed];
+        WaitOnBus([&](auto slice) { return bus_.waitUntilHandled(id, slice); }, Clock::now() + kHandlingPatience);
+        fed = kNone;
+    };
+    for (const PlayStep& step : steps_) {
+        if (hooks_.beforeStep) hooks_.beforeStep();
+        if (Stopping()) return false;
+        if (pace_ == PlayPace::Recorded &&
+            WaitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step.seconds))))
+            return false;
+        if (fed != kNone && (fed != step.device || step.kind != PlayStep::Kind::Report)) waitUntilFedHandled();
+        PlayStepOnBus(step, turns[step.device]);
+        if (step.kind == PlayStep::Kind::Report) fed = step.device;
+        if (hooks_.afterStep) hooks_.afterStep(step, devices_.ids[step.device]);
+    }
+    if (hooks_.beforeStep) hooks_.beforeStep();  // the events of the last pull or plug
+    Played();
+    waitUntilFedHandled();
+    return !Stopping();
+}
+
+}  // namespace qzdev::platform::sim
