@@ -9,6 +9,9 @@ namespace qzdev::platform {
 
 class WakeEvent {
 public:
+    // Throws std::system_error when the system cannot make one (no
+    // descriptor or handle left): whatever needs it cannot be made either,
+    // since without it a blocking wait could never be ended.
     WakeEvent();
     ~WakeEvent();
     WakeEvent(const WakeEvent&) = delete;

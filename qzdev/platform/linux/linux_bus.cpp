@@ -86,7 +86,7 @@ bool LinuxHidBus::startEvents() {
         watcher_ = std::move(watcher);
         return true;
     } catch (const std::system_error& error) {
-        DebugLog("device events: no watcher thread: %s", error.what());
+        DebugLog("device events: no watcher: %s", error.what());
         return false;
     }
 }

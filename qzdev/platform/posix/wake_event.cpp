@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 namespace qzdev::platform {
 
-WakeEvent::WakeEvent() : native_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WakeEvent::WakeEvent() : native_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (!valid()) throw std::system_error(errno, std::generic_category(), "no wake event (eventfd)");
+}
 
 WakeEvent::~WakeEvent() {
     if (descriptor() >= 0) close(descriptor());

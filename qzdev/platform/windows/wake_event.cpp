@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <system_error>
+
 namespace qzdev::platform {
 
 namespace {
@@ -11,9 +13,10 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 // Manual reset: a signal stays until reset(), so every wait that follows sees
 // it, as a stop must.
 WakeEvent::WakeEvent() {
-    if (HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-        native_ = reinterpret_cast<std::intptr_t>(event);
-    }
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (event == nullptr)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "no wake event (CreateEvent)");
+    native_ = reinterpret_cast<std::intptr_t>(event);
 }
 
 WakeEvent::~WakeEvent() {
