@@ -3,6 +3,7 @@ target_sources(qzdev_core PRIVATE
   hid_device_info.cpp
   product_table.cpp
   vendor_id.cpp
+  text.cpp
   input_dispatch.cpp
   registry.cpp
   discovery.cpp

@@ -7,6 +7,7 @@
 #include "io/unit.h"
 #include "platform/debug_log.h"
 #include "platform/event_delivery.h"
+#include "text.h"
 
 namespace qzdev {
 
@@ -60,13 +61,6 @@ void HandleArrival(Registry& registry, const std::string& path) {
     NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_ARRIVED);
 }
 
-std::string UpperCased(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 }  // namespace
 
 bool StartDeviceEvents(void* instanceHandle, void (*eventsPending)()) {
@@ -93,7 +87,7 @@ void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event) {
         return;
     }
     try {
-        const std::string path = UpperCased(event.path);
+        const std::string path = text::UpperCasedAscii(event.path);
         if (event.kind == platform::DeviceEvent::Kind::Removal) HandleRemoval(registry, path);
         else HandleArrival(registry, path);
     } catch (const std::exception& error) {

@@ -1,23 +1,9 @@
 #include "registry.h"
 
 #include "io/unit.h"
+#include "text.h"
 
 namespace qzdev {
-
-namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 Registry::~Registry() { Clear(); }
 
@@ -76,7 +62,7 @@ int FindUnitByPath(const Registry& registry, int typeCode, std::string_view path
     if (row == nullptr) return QZDEV_ERR_NOT_CONNECTED;
     for (int i = 0; i < row->slots; ++i) {
         const Unit* unit = registry.At(*row, i);
-        if (unit != nullptr && EqualIgnoringCase(unit->devicePath(), path)) {
+        if (unit != nullptr && text::EqualIgnoringAsciiCase(unit->devicePath(), path)) {
             index = i;
             return QZDEV_OK;
         }

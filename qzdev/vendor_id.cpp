@@ -5,22 +5,14 @@
 #include <string>
 
 #include "platform/debug_log.h"
+#include "text.h"
 
 namespace qzdev {
 
 std::optional<uint16_t> ParseVendorId(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    uint16_t value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
-        value = static_cast<uint16_t>(value * 16 + digit);
-    }
-    return value;
+    uint32_t value;
+    if (!text::ParseHexDigits(text::WithoutHexPrefix(text), 4, value)) return std::nullopt;
+    return static_cast<uint16_t>(value);
 }
 
 namespace {

@@ -5,16 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text.h"
+
 namespace zephalchk {
 
 std::string ReportLine(int typeCode, int unitIndex, bool feature, std::span<const uint8_t> bytes) {
     std::string line = "out " + std::to_string(typeCode) + ' ' + std::to_string(unitIndex) +
                        (feature ? " feature" : " output");
-    char hex[4];
-    for (const uint8_t byte : bytes) {
-        std::snprintf(hex, sizeof hex, " %02x", byte);
-        line += hex;
-    }
+    qzdev::text::AppendHexBytes(line, bytes, qzdev::text::HexCase::Lower);
     return line;
 }
 

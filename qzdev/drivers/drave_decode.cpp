@@ -3,6 +3,7 @@
 
 #include "drivers/report_bytes.h"
 #include "io/trace_writer.h"
+#include "text.h"
 
 namespace qzdev::drivers {
 
@@ -17,7 +18,7 @@ std::string DraveInputTrace(std::span<const uint8_t> report) {
     const uint8_t shown[] = {ByteAt(report, 0), ByteAt(report, 1), ByteAt(report, 2), ByteAt(report, 3),
                              ByteAt(report, 4)};
     std::string line = "DRAVE report:";
-    AppendHexBytes(line, shown);
+    text::AppendHexBytes(line, shown);
     line += " \n";
     return line;
 }

@@ -6,6 +6,7 @@
 
 #include "drivers/report_bytes.h"
 #include "io/trace_writer.h"
+#include "text.h"
 
 namespace qzdev::drivers {
 
@@ -106,7 +107,7 @@ std::string RawReportLine(std::string_view device, std::span<const uint8_t> repo
     char piece[32];
     std::snprintf(piece, sizeof piece, " raw report (%d bytes):", static_cast<int>(length));
     line += piece;
-    AppendHexBytes(line, report.first(shown));
+    text::AppendHexBytes(line, report.first(shown));
     line += '\n';
     return line;
 }

@@ -2,6 +2,7 @@
 
 #include "io/trace_writer.h"
 #include "platform/error_codes.h"
+#include "text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,7 @@ bool WriteOutput(platform::HidHandle* handle, const std::vector<uint8_t>& report
 // never land inside it.
 void TraceSend(const std::vector<uint8_t>& report, bool ok, uint32_t errorCode) {
     std::string text = "Sending report: [";
-    AppendHexBytes(text, report);
+    text::AppendHexBytes(text, report);
     text += " ]\n";
     if (ok) {
         text += "write successful\n";

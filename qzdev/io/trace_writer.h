@@ -26,7 +26,4 @@ void WriteTraceLine(Build build) {
     }
 }
 
-// Appends " %02X" for each byte: the form every trace line shows bytes in.
-void AppendHexBytes(std::string& out, std::span<const uint8_t> bytes);
-
 }  // namespace qzdev

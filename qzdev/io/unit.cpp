@@ -7,6 +7,7 @@
 
 #include "input_dispatch.h"
 #include "platform/debug_log.h"
+#include "text.h"
 
 namespace qzdev {
 
@@ -20,13 +21,6 @@ constexpr std::chrono::milliseconds kFailedReadPause{20};
 constexpr std::chrono::milliseconds kGoneRecheck{1000};
 // The pass of a write thread while reports wait.
 constexpr std::chrono::milliseconds kWritePass{10};
-
-std::string UpperCased(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 // Copies at most `limit` characters and a terminator into a fixed field.
 void CopyBounded(char* field, size_t fieldSize, const std::string& text, size_t limit) {
@@ -44,7 +38,7 @@ void UnitDeleter::operator()(Unit* unit) const {
 }
 
 Unit::Unit(const DriverTraits& traits, std::string_view devicePath)
-    : traits_(traits), devicePath_(UpperCased(devicePath.substr(0, kMaxDevicePathLength))) {}
+    : traits_(traits), devicePath_(text::UpperCasedAscii(devicePath.substr(0, kMaxDevicePathLength))) {}
 
 Unit::~Unit() {
     // Owners close units before destroying them (UnitDeleter); a thread

@@ -5,5 +5,6 @@ qzdev_add_test(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hid_device_info_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vendor_id_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diagnostics_test.cpp
   ${QZDEV_TEST_SUPPORT})

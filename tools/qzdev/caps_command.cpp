@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "descriptor/parser.h"
+#include "text.h"
 
 namespace qzdev::tool {
 
@@ -46,13 +47,6 @@ struct TextFault {
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads one line without its '\n'. False at the end of the input or when the
 // line is longer than kMaxLineLength (`tooLong` then set).
@@ -99,7 +93,7 @@ bool DecodeHex(std::string_view text, size_t offset, int line, std::vector<uint8
             digitsAt += 2;
         }
         for (size_t d = 0; d < word.size(); ++d) {
-            if (HexValue(word[d]) < 0) {
+            if (text::HexDigitValue(word[d]) < 0) {
                 fault = {line, offset + digitsAt + d,
                          "'" + std::string(1, word[d]) + "' is not a hex digit"};
                 return false;
@@ -112,11 +106,11 @@ bool DecodeHex(std::string_view text, size_t offset, int line, std::vector<uint8
             return false;
         }
         if (word.size() == 1) {
-            bytes.push_back(static_cast<uint8_t>(HexValue(word[0])));
+            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(word[0])));
             continue;
         }
         for (size_t d = 0; d < word.size(); d += 2) {
-            bytes.push_back(static_cast<uint8_t>(HexValue(word[d]) << 4 | HexValue(word[d + 1])));
+            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(word[d]) << 4 | text::HexDigitValue(word[d + 1])));
         }
     }
     return true;
@@ -244,11 +238,7 @@ void PrintJson(std::ostream& out, const HidCollectionCaps& collection) {
     out << "\n}\n";
 }
 
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", value & 0xFFFF);
-    return text;
-}
+std::string Hex4(unsigned value) { return "0x" + text::HexNumber(value & 0xFFFF, 4, text::HexCase::Upper); }
 
 void PrintCapabilityLine(std::ostream& out, const char* type, const HidCapability& cap) {
     out << "  " << type << "  page " << Hex4(cap.usagePage) << "  report " << unsigned{cap.reportId};

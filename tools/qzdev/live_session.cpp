@@ -6,6 +6,7 @@
 #include "platform/program_loop.h"
 #include "qzdev.h"
 #include "record_layout.h"
+#include "text.h"
 #include "unit_listing.h"
 
 namespace qzdev::tool {
@@ -23,15 +24,6 @@ void OnInterrupt() {
     if (g_signalWake) g_signalWake->signal();  // safe in a signal handler
 }
 
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-    std::string text;
-    char byte[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, "%s%02x", text.empty() ? "" : " ", b);
-        text += byte;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -106,8 +98,8 @@ void LiveSession::PrintReceived(platform::sim::SimDeviceId device,
     const std::optional<UnitSummary> unit = FindUnitSummary(path);
     if (!unit) return;
     std::string line = "out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
-              (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature " : " output ") +
-              HexBytes(report.bytes);
+              (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature" : " output");
+    text::AppendHexBytes(line, report.bytes, text::HexCase::Lower);
     {
         std::lock_guard lock(outMutex_);
         if (holdOut_) {

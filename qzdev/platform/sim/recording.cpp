@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/sim/recording_text.h"
+#include "text.h"
 
 namespace qzdev::platform::sim {
 
@@ -196,8 +197,8 @@ bool RecordingParser::descriptor(std::string_view rest) {
 bool RecordingParser::ids(std::string_view rest) {
     const auto words = SplitWords(rest);
     uint32_t bus, vendor, product;
-    if (words.size() != 3 || !ParseHexDigits(words[0], 4, bus) ||
-        !ParseHexDigits(words[1], 4, vendor) || !ParseHexDigits(words[2], 4, product)) {
+    if (words.size() != 3 || !text::ParseHexDigits(words[0], 4, bus) ||
+        !text::ParseHexDigits(words[1], 4, vendor) || !text::ParseHexDigits(words[2], 4, product)) {
         return fail("I: needs bus, vendor and product in hex (e.g. 'I: 3 1209 0001')");
     }
     Device& device = current();
@@ -259,10 +260,9 @@ bool RecordingParser::comment(std::string_view rest) {
 bool RecordingParser::extension(std::string_view keyword, std::string_view args) {
     SimDeviceModel& model = current().recorded.model;
     if (keyword == "version") {
-        std::string_view digits = args;
-        if (digits.substr(0, 2) == "0x" || digits.substr(0, 2) == "0X") digits.remove_prefix(2);
+        const std::string_view digits = text::WithoutHexPrefix(args);
         uint32_t version;
-        if (!ParseHexDigits(digits, 4, version)) {
+        if (!text::ParseHexDigits(digits, 4, version)) {
             return fail("version needs a hex number up to 0xFFFF, got " + Quoted(args));
         }
         if (!once(current().hasVersion, "version")) return false;
@@ -286,9 +286,7 @@ bool RecordingParser::extension(std::string_view keyword, std::string_view args)
         if (!ParseHexBytes(words, 0, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
         const uint8_t reportId = bytes[0];
         if (!model.featureReplies.emplace(reportId, std::move(bytes)).second) {
-            char id[8];
-            std::snprintf(id, sizeof id, "0x%02x", reportId);
-            return fail(std::string("second feature reply for report ID ") + id);
+            return fail("second feature reply for report ID 0x" + text::HexNumber(reportId, 2));
         }
         return true;
     }

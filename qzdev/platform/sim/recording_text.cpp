@@ -1,17 +1,12 @@
 #include "platform/sim/recording_text.h"
 
+#include "text.h"
+
 namespace qzdev::platform::sim {
 
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -44,31 +39,12 @@ bool ParseDecimal(std::string_view word, uint64_t& out) {
     return true;
 }
 
-bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out) {
-    if (word.empty() || word.size() > maxDigits || word.size() > 8) return false;
-    uint32_t value = 0;
-    for (char c : word) {
-        const int digit = HexValue(c);
-        if (digit < 0) return false;
-        value = (value << 4) | static_cast<uint32_t>(digit);
-    }
-    out = value;
-    return true;
-}
-
-bool ParseHexByte(std::string_view word, uint8_t& out) {
-    uint32_t value;
-    if (word.size() != 2 || !ParseHexDigits(word, 2, value)) return false;
-    out = static_cast<uint8_t>(value);
-    return true;
-}
-
 bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
                    std::vector<uint8_t>& out, std::string_view& badWord) {
     out.clear();
     for (size_t i = first; i < words.size(); ++i) {
         uint8_t byte;
-        if (!ParseHexByte(words[i], byte)) {
+        if (!text::ParseHexByte(words[i], byte)) {
             badWord = words[i];
             return false;
         }

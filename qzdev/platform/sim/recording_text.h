@@ -15,10 +15,6 @@ std::vector<std::string_view> SplitWords(std::string_view text);
 
 // Decimal digits only, at most 18 of them.
 bool ParseDecimal(std::string_view word, uint64_t& out);
-// Hex digits only (no "0x"), 1 to `maxDigits` of them (at most 8).
-bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out);
-// Exactly two hex digits, either case.
-bool ParseHexByte(std::string_view word, uint8_t& out);
 // Every word a hex byte; false at the first word that is not.
 bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
                    std::vector<uint8_t>& out, std::string_view& badWord);

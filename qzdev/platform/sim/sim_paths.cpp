@@ -1,33 +1,23 @@
 #include "platform/sim/sim_paths.h"
 
-#include <cstdio>
+#include "text.h"
 
 namespace qzdev::platform::sim {
 
 namespace {
 
-std::string Hex4(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value));
-    return text;
-}
-
 std::string IdentityPath(const SimDeviceModel& model) {
     const std::string& where = !model.physicalPath.empty() ? model.physicalPath
                                : !model.name.empty()       ? model.name
                                                            : std::string("device");
-    return "sim:" + Hex4(model.busType) + ":" + Hex4(model.vendorId) + ":" +
-           Hex4(model.productId) + ":" + where;
+    return "sim:" + text::HexNumber(model.busType, 4) + ":" + text::HexNumber(model.vendorId, 4) + ":" +
+           text::HexNumber(model.productId, 4) + ":" + where;
 }
 
 }  // namespace
 
 std::string PathKey(std::string_view path) {
-    std::string key(path);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return key;
+    return text::UpperCasedAscii(path);
 }
 
 std::string UniqueDevicePath(const SimDeviceModel& model,
