@@ -38,13 +38,15 @@ trap 'exit 130' INT TERM
 unmount_all
 
 in_root() {
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
+    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
 # apt-get in the root, its output in ROOT.apt.log (shown when it fails).
 apt_in_root() {
     echo "apt-get $*" >> "$root.apt.log"
-    in_root apt-get -q -y -o DPkg::Lock::Timeout=900 -o APT::Install-Recommends=false "$@" >> "$root.apt.log" 2>&1 ||
+    # DPkg::Path: the maintainer scripts find the stand-in udevadm below.
+    in_root apt-get -q -y -o DPkg::Lock::Timeout=900 -o APT::Install-Recommends=false \
+        -o DPkg::Path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" >> "$root.apt.log" 2>&1 ||
         { tail -30 "$root.apt.log"; return 1; }
 }
 # The root's own /proc and a private /dev/pts for dpkg's terminal log.
@@ -77,6 +79,8 @@ if [ ! -e "$root/.qzdev-root-ready" ]; then
     # Nothing installed here starts a service.
     printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
+    # A root for tests: dpkg need not sync every file it unpacks.
+    echo force-unsafe-io > "$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
     mount_in_root
     apt_in_root update
     apt_in_root install g++ make cmake pkg-config
@@ -92,11 +96,36 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
+# What an interrupted run left goes first, so that this run installs and
+# removes the packages for itself.
+in_root dpkg --configure -a >> "$root.apt.log" 2>&1
+left=$(in_root dpkg-query -W -f '${db:Status-Status} ${Package}\n' "${our_packages[@]}" 2> /dev/null |
+       awk '$1 != "not-installed" {print $2}' || true)
+[ -z "$left" ] || apt_in_root purge $left
+apt_in_root autoremove --purge
+
 start=$SECONDS
 rm -rf "$root/build-packages" "$root/tmp/examples"
 mkdir "$root/build-packages"
 cp "$packages_dir"/*.deb "$root/build-packages/"
 cp -r "$source/examples" "$root/tmp/examples"
+# udev "runs" in the root for the maintainer scripts: its control socket is
+# there, and udevadm is a stand-in that notes how it was called.
+udevadm_calls=$root/run/udev/udevadm-calls
+mkdir -p "$root/run/udev" "$root/usr/local/sbin"
+rm -f "$root/run/udev/control" "$udevadm_calls"
+perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or die "$!\n"' \
+    "$root/run/udev/control"
+printf '#!/bin/sh\necho "$*" >> /run/udev/udevadm-calls\n' > "$root/usr/local/sbin/udevadm"
+chmod 755 "$root/usr/local/sbin/udevadm"
+# The rules are reloaded and applied to the hidraw nodes present.
+udev_reloaded() {
+    grep -qx 'control --reload-rules' "$udevadm_calls" 2> /dev/null &&
+        grep -qx 'trigger --subsystem-match=hidraw --action=change' "$udevadm_calls" ||
+        fail "udev's rules not reloaded when $1; udevadm calls: $(cat "$udevadm_calls" 2> /dev/null)"
+    rm -f "$udevadm_calls"
+}
+
 # A root made a while ago may know only package versions the mirror has
 # dropped since: read the mirror again when an install fails.
 if ! (cd "$root" && apt_in_root install ./build-packages/*.deb); then
@@ -104,6 +133,7 @@ if ! (cd "$root" && apt_in_root install ./build-packages/*.deb); then
     apt_in_root install ./build-packages/*.deb
 fi
 echo "Installed in $((SECONDS - start)) s"
+udev_reloaded "installed"
 
 # The tool, on a model shipped in the tools package.
 version=$(in_root qzdev --version) || fail "qzdev --version"
@@ -136,7 +166,8 @@ owner=$(in_root dpkg-query -S /usr/lib/udev/rules.d/70-qzdev.rules 2> /dev/null 
 # directory), and the root has the packages it had before.
 files=$(in_root dpkg-query -L "${our_packages[@]}" | sort -u)
 apt_in_root purge --autoremove "${our_packages[@]}"
-rm -rf "$root/build-packages" "$root/tmp/examples"
+udev_reloaded "removed"
+rm -rf "$root/build-packages" "$root/tmp/examples" "$root/run/udev" "$root/usr/local/sbin/udevadm"
 while IFS= read -r path; do
     [ -n "$path" ] && [ "$path" != /. ] || continue
     if [ -e "$root$path" ] || [ -L "$root$path" ]; then
