@@ -64,7 +64,8 @@ void RunDiscovery(Registry& registry) {
             if (!unit) continue;
             int& index = nextIndex[row->typeCode];
             if (index >= row->slots) continue;  // the type's table is full: the unit goes
-            registry.PlaceAndStart(*row, index++, std::move(unit));
+            // A unit that cannot start leaves its index to the next one.
+            if (registry.PlaceAndStart(*row, index, std::move(unit))) ++index;
         } catch (const std::exception& failure) {
             // No memory or no thread for this unit: it is skipped, the pass goes on.
             DebugLog("%s: %s", path.c_str(), failure.what());

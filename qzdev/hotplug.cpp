@@ -43,7 +43,15 @@ void HandleArrival(Registry& registry, const std::string& path) {
     if (owner.row != nullptr) {
         // A unit that comes back on its path: the same unit, restarted.
         Unit* unit = registry.At(*owner.row, owner.index);
-        unit->Start();
+        if (!unit->Start()) {
+            // Stopped now, whatever it was: it is not counted connected. A
+            // unit that was is reported removed, so that the client's count follows.
+            const bool wasConnected = unit->connected();
+            unit->setConnected(false);
+            if (wasConnected)
+                NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_REMOVED);
+            return;
+        }
         unit->setConnected(true);
     } else {
         const ProductRow* row = IdentifyDevice(path);
@@ -55,7 +63,7 @@ void HandleArrival(Registry& registry, const std::string& path) {
             DebugLog("no free slot of type %d for %s", row->typeCode, path.c_str());
             return;  // the new unit is destroyed here, unreported
         }
-        registry.PlaceAndStart(*row, index, std::move(unit));
+        if (!registry.PlaceAndStart(*row, index, std::move(unit))) return;  // unreported
         owner = {row, index};
     }
     NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_ARRIVED);

@@ -12,27 +12,25 @@ Unit* Registry::At(const ProductRow& row, int index) const {
     return slots_[row.firstSlot + index].load(std::memory_order_acquire);
 }
 
-void Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
+bool Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
     Unit* raw = unit.get();
     const int slot = row.firstSlot + index;
     // Threads start only once the index is known, so input never reaches
     // the callback with the placeholder index.
     raw->setSlotIndex(index);
-    if (raw->family() == UnitFamily::Slim) {
-        // A small device opens its device only now, and Open writes what
-        // QZDEV_GetDeviceInfo reads (its HID record, its serial number):
-        // the unit goes into its slot once Open is done, so that an input
-        // callback on another unit's read thread never reads those halfway.
-        // Should Open fail, the unit goes with `unit` and the slot stays empty.
-        raw->Open();
-        owners_[slot] = std::move(unit);
-        slots_[slot].store(raw, std::memory_order_release);
-    } else {
-        owners_[slot] = std::move(unit);
-        slots_[slot].store(raw, std::memory_order_release);
-        raw->Start();
-    }
+    // A small device opens its device only now, and Open writes what
+    // QZDEV_GetDeviceInfo reads (its HID record, its serial number). Every
+    // unit goes into its slot once it runs, so that an input callback on
+    // another unit's read thread never reads it halfway, and a unit that
+    // could not start (or whose Open throws) goes with `unit`, leaving the
+    // slot empty for the next one.
+    if (raw->family() == UnitFamily::Slim) raw->Open();
+    else raw->Start();
+    if (!raw->running()) return false;
+    owners_[slot] = std::move(unit);
+    slots_[slot].store(raw, std::memory_order_release);
     raw->setConnected(true);
+    return true;
 }
 
 int Registry::LowestEmptySlot(const ProductRow& row) const {

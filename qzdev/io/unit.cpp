@@ -79,8 +79,16 @@ bool Unit::Start() {
         hid_->handle = platform::CurrentBus().open(devicePath_);
         if (!hid_->handle) DebugLog("cannot reopen %s", devicePath_.c_str());
     }
-    readThread_ = std::thread([this] { ReadThread(); });
-    if (traits_.outputStep != OutputStep::None) writeThread_ = std::thread([this] { WriteThread(); });
+    try {
+        readThread_ = std::thread([this] { ReadThread(); });
+        if (traits_.outputStep != OutputStep::None) writeThread_ = std::thread([this] { WriteThread(); });
+    } catch (const std::exception& failure) {
+        // A unit with a read thread but no write thread would take reports
+        // it never sends: end what began, as a stop does.
+        DebugLog("%s: cannot start: %s", devicePath_.c_str(), failure.what());
+        Stop();
+        return false;
+    }
     return true;
 }
 

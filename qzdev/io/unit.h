@@ -68,7 +68,8 @@ public:
     virtual void Close();
 
     // Opens the unit handle afresh and starts the threads (stopping running
-    // ones first). Controlling thread.
+    // ones first). False when a thread cannot be had: what began is undone,
+    // and the unit is left stopped. Controlling thread.
     bool Start();
     // Ends the threads (the write thread sends what is queued first) and
     // closes the unit handle. Safe on a stopped unit. Controlling thread.
