@@ -1,25 +1,25 @@
 // Output throughput of one unit's queue and write thread: LED reports queued
 // with QZDEV_ZephalSetLEDs on a simulated autopilot panel, counted as the
-// panel receives them, against bare writes of the same bytes on a handle of
-// the same device (what the write thread's send comes down to).
+// panel receives them, against a bare thread that sends the same bytes on a
+// handle of the same kind (what the write thread's send comes down to).
 //
-// Two kinds of device stand in. The simulated panel alone takes a report in
-// 60 to 120 ns, less than it costs to hand a cache line from one core to
-// another; every queued report crosses threads at least once, so against it
-// the ratio shows the price of that crossing more than anything the engine
-// does. In the second pair every send also writes the report's 8 bytes into
-// a pipe on the sending thread: a kernel entry and a copy, which a write to
-// a hidraw node costs at the very least (the kernel then also queues the
-// report for the device, and a USB panel takes it in a transfer of its own).
-// A third measure gives the crossing's own price on this machine: one cache
-// line handed back and forth between two threads.
+// The pair that decides is the one whose handles make a real write(2) per
+// report, as a handle on a hidraw node does: every output report goes into
+// a pipe of the handle's own with one write, a kernel entry and a copy, the
+// least a write to a hidraw node costs (the kernel then also queues the
+// report for the device, and a USB panel takes it in a transfer of its own,
+// about a thousand a second). The simulated panel alone takes a report in
+// 60 to 120 ns, an append in memory, less than it costs to hand a cache line
+// from one core to another; against it the ratio shows the price of that
+// crossing, which every queued report pays once, more than anything a device
+// could feel. A third measure gives the crossing's own price on this
+// machine: one cache line handed back and forth between two threads.
 //
 // A producer that finds the queue full (25 waiting) does what a client that
 // keeps its own count would: it waits, without touching the queue, until
 // no more than half a queue of its reports is still on its way, then queues
-// again. So the
-// queue stays busy and the write thread's own rate shows, and the figure is
-// not one of two threads fighting over the queue's lock.
+// again. So the queue stays busy and the write thread's own rate shows, and
+// the figure is not one of two threads fighting over the queue's lock.
 //
 // Firmware 2.00 takes 8-byte output reports; the older firmware takes
 // feature reports, and the driver pauses 1 ms after each (the panel needs
@@ -36,6 +36,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,37 +65,6 @@ constexpr int kHandoffsPerIteration = 10000;
 // write thread takes for a queue's worth of reports, so that the queue
 // rarely runs dry because the producer was slow to wake.
 constexpr std::chrono::microseconds kWatchBeforeSleep{200};
-
-// The heavier device: a pipe that every report sent is also written into,
-// on the sending thread. Drained by that thread now and then, so that it
-// never fills.
-class PipeDevice {
-public:
-    PipeDevice() {
-        if (pipe(fds_) != 0) {
-            std::perror("pipe");
-            std::exit(2);
-        }
-    }
-    ~PipeDevice() {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    PipeDevice(const PipeDevice&) = delete;
-    PipeDevice& operator=(const PipeDevice&) = delete;
-
-    // Runs on the sending thread; one sender at a time.
-    void Take(const std::vector<uint8_t>& bytes) {
-        if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        if (++taken_ % kDrainEvery == 0 && read(fds_[0], drain_.data(), drain_.size()) <= 0) std::abort();
-    }
-
-private:
-    static constexpr uint64_t kDrainEvery = 1024;  // 8 KiB of 8-byte reports; a pipe holds 64 KiB
-    int fds_[2] = {-1, -1};
-    uint64_t taken_ = 0;
-    std::array<uint8_t, 16384> drain_{};
-};
 
 // What one panel has received, and a wait for a number of receipts that
 // costs the sending thread nothing until that number is reached.
@@ -133,22 +104,79 @@ struct ReceivedCount {
     }
 };
 
+// A handle whose output reports each go into a pipe of its own with one
+// write(2); everything else is the simulated device's. It drains the pipe on
+// the sending thread now and then, so that the pipe never fills. One sender
+// at a time, as a unit's write thread is.
+class PipeHandle final : public qzdev::platform::HidHandle {
+public:
+    PipeHandle(std::unique_ptr<qzdev::platform::HidHandle> inner, ReceivedCount& count)
+        : inner_(std::move(inner)), count_(count) {
+        if (pipe(fds_) != 0) {
+            std::perror("pipe");
+            std::exit(2);
+        }
+    }
+    ~PipeHandle() override {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    PipeHandle(const PipeHandle&) = delete;
+    PipeHandle& operator=(const PipeHandle&) = delete;
+
+    bool attributes(qzdev::platform::DeviceAttributes& out) override { return inner_->attributes(out); }
+    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
+    bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
+    qzdev::platform::ReadResult readInput(std::span<uint8_t> buffer, qzdev::platform::WakeEvent& wake) override {
+        return inner_->readInput(buffer, wake);
+    }
+    bool getFeature(std::span<uint8_t> buffer) override { return inner_->getFeature(buffer); }
+    bool setFeature(std::span<const uint8_t> report) override { return inner_->setFeature(report); }
+    bool writeOutput(std::span<const uint8_t> report) override {
+        if (write(fds_[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) return false;
+        if (++written_ % kDrainEvery == 0 && read(fds_[0], drain_.data(), drain_.size()) <= 0) std::abort();
+        count_.Received();
+        return true;
+    }
+    uint32_t lastError() const override { return inner_->lastError(); }
+
+private:
+    static constexpr uint64_t kDrainEvery = 1024;  // 8 KiB of 8-byte reports; a pipe holds 64 KiB
+    std::unique_ptr<qzdev::platform::HidHandle> inner_;
+    ReceivedCount& count_;
+    int fds_[2] = {-1, -1};
+    uint64_t written_ = 0;
+    std::array<uint8_t, 16384> drain_{};
+};
+
+// A simulated bus whose handles are PipeHandles, counting into `count`.
+class PipeBus final : public qzdev::platform::sim::SimBus {
+public:
+    explicit PipeBus(ReceivedCount& count) : count_(count) {}
+    std::unique_ptr<qzdev::platform::HidHandle> open(const std::string& path) override {
+        std::unique_ptr<qzdev::platform::HidHandle> inner = SimBus::open(path);
+        if (!inner) return nullptr;
+        return std::make_unique<PipeHandle>(std::move(inner), count_);
+    }
+
+private:
+    ReceivedCount& count_;
+};
+
 // The two panels (v2 at index 0, v1 at index 1) on a fresh bus, started.
 // Each benchmark run makes its own, so that what one simulated device
 // recorded of an earlier run (every report it received) is freed. With
-// `pipeDevice`, every report the v2 panel receives is also written into a
-// pipe by the thread that sent it.
+// `pipeDevice`, the handles write every output report into a pipe
+// (PipeHandle) and the simulated devices keep none of them.
 class PanelSession {
 public:
-    explicit PanelSession(bool pipeDevice = false) : units_(Models()) {
+    explicit PanelSession(bool pipeDevice = false)
+        : units_(pipeDevice ? std::make_shared<PipeBus>(countV2_) : std::make_shared<qzdev::platform::sim::SimBus>(),
+                 Models()) {
         v2_ = units_.devices()[kV2Panel];
-        if (pipeDevice) pipe_ = std::make_unique<PipeDevice>();
-        units_.bus().setReceiveObserver(
-            [this](SimDeviceId id, const qzdev::platform::sim::SimReceivedReport& report) {
-                if (id != v2_) return countV1_.Received();
-                if (pipe_) pipe_->Take(report.bytes);
-                countV2_.Received();
-            });
+        units_.bus().setReceiveObserver([this](SimDeviceId id, const qzdev::platform::sim::SimReceivedReport&) {
+            (id == v2_ ? countV2_ : countV1_).Received();
+        });
         QZDEV_Init(nullptr);
         if (QZDEV_ZephalGetCount() != 2 || !units_.WaitForReaders(std::chrono::seconds(10))) {
             std::fprintf(stderr, "the two panels did not start\n");
@@ -168,9 +196,8 @@ public:
     ReceivedCount& received(int unitIndex) { return unitIndex == kV2Panel ? countV2_ : countV1_; }
 
 private:
-    // Both outlive the units, whose write threads use them.
+    // They outlive the units, whose write threads use them.
     SimDeviceId v2_ = 0;
-    std::unique_ptr<PipeDevice> pipe_;
     ReceivedCount countV2_, countV1_;
     qzdev::bench::SimulatedUnits units_;
 };
@@ -199,7 +226,7 @@ void QueuedReports(benchmark::State& state, int unitIndex, int batch, bool pipeD
 }
 
 // The bytes the write thread sends for an LED report, written `batch` times
-// per iteration on a handle of the panel's own.
+// per iteration by this thread alone, on a handle of the panel's own.
 void BareWrites(benchmark::State& state, int unitIndex, int batch, bool asFeature, bool pipeDevice) {
     PanelSession session(pipeDevice);
     qzdev::platform::sim::SimBus& bus = session.bus();
@@ -295,8 +322,8 @@ void Register() {
     };
     repeat(add("BM_QueuedReportsV2", QueuedReports, kV2Panel, kBatchV2, false), 200, 9);
     repeat(add("BM_BareWritesV2", BareWrites, kV2Panel, kBatchV2, false, false), 200, 9);
-    repeat(add("BM_QueuedReportsV2Pipe", QueuedReports, kV2Panel, kBatchV2, true), 100, 9);
-    repeat(add("BM_BareWritesV2Pipe", BareWrites, kV2Panel, kBatchV2, false, true), 100, 9);
+    repeat(add("BM_QueuedReportsV2Write", QueuedReports, kV2Panel, kBatchV2, true), 100, 9);
+    repeat(add("BM_BareWritesV2Write", BareWrites, kV2Panel, kBatchV2, false, true), 100, 9);
     repeat(add("BM_CacheLineHandoff", CacheLineHandoff), 100, 9);
     repeat(add("BM_QueuedReportsV1", QueuedReports, kV1Panel, kBatchV1, false), 5, 5);
     repeat(add("BM_BareWritesV1", BareWrites, kV1Panel, kBatchV1, true, false), 5, 5);
@@ -329,17 +356,17 @@ int main(int argc, char** argv) {
     using qzdev::bench::Number;
     using qzdev::bench::PrintFigure;
     using qzdev::bench::PrintNote;
-    if (results.Has("BM_QueuedReportsV2") && results.Has("BM_BareWritesV2")) {
-        const auto& queued = results.Of("BM_QueuedReportsV2");
-        PrintFigure("output throughput, v2 panel (queue + write thread)", queued.itemsPerSecond,
-                    results.Of("BM_BareWritesV2").itemsPerSecond, "reports/s", "bare writeOutput loop");
+    if (results.Has("BM_QueuedReportsV2Write") && results.Has("BM_BareWritesV2Write")) {
+        const auto& queued = results.Of("BM_QueuedReportsV2Write");
+        PrintFigure("output throughput, v2 panel, a write(2) per report (queue + write thread)",
+                    queued.itemsPerSecond, results.Of("BM_BareWritesV2Write").itemsPerSecond, "reports/s",
+                    "a bare thread's write(2) per report on a handle of the same kind");
         PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
     }
-    if (results.Has("BM_QueuedReportsV2Pipe") && results.Has("BM_BareWritesV2Pipe")) {
-        const auto& queued = results.Of("BM_QueuedReportsV2Pipe");
-        PrintFigure("output throughput, v2 panel, each send also a write(2) into a pipe", queued.itemsPerSecond,
-                    results.Of("BM_BareWritesV2Pipe").itemsPerSecond, "reports/s",
-                    "bare writeOutput + write(2) loop");
+    if (results.Has("BM_QueuedReportsV2") && results.Has("BM_BareWritesV2")) {
+        const auto& queued = results.Of("BM_QueuedReportsV2");
+        PrintFigure("output throughput, v2 panel, in-memory send (queue + write thread)", queued.itemsPerSecond,
+                    results.Of("BM_BareWritesV2").itemsPerSecond, "reports/s", "bare in-memory writeOutput loop");
         PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
     }
     if (results.Has("BM_QueuedReportsV2") && results.Has("BM_CacheLineHandoff") && results.Has("BM_BareWritesV2")) {

@@ -78,7 +78,11 @@ platform::sim::SimDeviceModel ModelFromRecording(const std::string& fileName) {
 }
 
 SimulatedUnits::SimulatedUnits(const std::vector<platform::sim::SimDeviceModel>& models)
-    : bus_(std::make_shared<platform::sim::SimBus>()) {
+    : SimulatedUnits(std::make_shared<platform::sim::SimBus>(), models) {}
+
+SimulatedUnits::SimulatedUnits(std::shared_ptr<platform::sim::SimBus> bus,
+                               const std::vector<platform::sim::SimDeviceModel>& models)
+    : bus_(std::move(bus)) {
     for (const auto& model : models) devices_.push_back(bus_->addDevice(model));
     platform::UseBus(bus_);
 }

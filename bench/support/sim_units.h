@@ -34,6 +34,8 @@ platform::sim::SimDeviceModel ModelFromRecording(const std::string& fileName);
 class SimulatedUnits {
 public:
     explicit SimulatedUnits(const std::vector<platform::sim::SimDeviceModel>& models);
+    // The same on a bus of the caller's (a simulated bus with handles of its own).
+    SimulatedUnits(std::shared_ptr<platform::sim::SimBus> bus, const std::vector<platform::sim::SimDeviceModel>& models);
     ~SimulatedUnits();
     SimulatedUnits(const SimulatedUnits&) = delete;
     SimulatedUnits& operator=(const SimulatedUnits&) = delete;

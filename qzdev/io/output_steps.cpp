@@ -4,6 +4,7 @@
 #include "platform/error_codes.h"
 #include "text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,17 +18,22 @@ constexpr uint16_t kOutputReportVersion = 0x0200;
 constexpr int kRetryLimit = 3;
 constexpr uint8_t kFiller = 0xDD;
 
-bool SetFeature(platform::HidHandle* handle, const std::vector<uint8_t>& report) {
+bool SetFeature(platform::HidHandle* handle, std::span<const uint8_t> report) {
     return handle != nullptr && handle->setFeature(report);
 }
 
-bool WriteOutput(platform::HidHandle* handle, const std::vector<uint8_t>& report) {
+bool WriteOutput(platform::HidHandle* handle, std::span<const uint8_t> report) {
     return handle != nullptr && handle->writeOutput(report);
+}
+
+bool WriteEightBytes(platform::HidHandle* handle, std::span<const uint8_t> report) {
+    EightByteReport room;
+    return WriteOutput(handle, PadToEightBytes(report, room));
 }
 
 // One trace of a traced send, written whole so that lines of other threads
 // never land inside it.
-void TraceSend(const std::vector<uint8_t>& report, bool ok, uint32_t errorCode) {
+void TraceSend(std::span<const uint8_t> report, bool ok, uint32_t errorCode) {
     std::string text = "Sending report: [";
     text::AppendHexBytes(text, report);
     text += " ]\n";
@@ -41,17 +47,23 @@ void TraceSend(const std::vector<uint8_t>& report, bool ok, uint32_t errorCode) 
     WriteTrace(text);
 }
 
-void Retry(SendContext& context, GuardedReportQueue& queue, QueuedReport report) {
-    queue.PushFront(std::move(report));
+void Retry(SendContext& context, GuardedReportQueue& queue) {
+    queue.PutBack();
     context.writeHandle.reset();
 }
 
 }  // namespace
 
+std::span<const uint8_t> PadToEightBytes(std::span<const uint8_t> report, EightByteReport& room) {
+    if (report.size() >= room.size()) return report;
+    std::fill(std::copy(report.begin(), report.end(), room.begin()), room.end(), kFiller);
+    return room;
+}
+
 std::vector<uint8_t> PadToEightBytes(const std::vector<uint8_t>& report) {
-    std::vector<uint8_t> padded = report;
-    if (padded.size() < 8) padded.resize(8, kFiller);
-    return padded;
+    EightByteReport room;
+    const std::span<const uint8_t> padded = PadToEightBytes(report, room);
+    return {padded.begin(), padded.end()};
 }
 
 bool UsesWriteHandle(OutputStep step) {
@@ -59,59 +71,59 @@ bool UsesWriteHandle(OutputStep step) {
 }
 
 void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queue,
-                 QueuedReport report) {
+                 std::span<const uint8_t> report) {
     platform::HidHandle* writer = context.writeHandle.get();
     switch (step) {
     case OutputStep::None:
         return;
     case OutputStep::FeatureSend:
-        if (!SetFeature(writer, report.data)) Retry(context, queue, std::move(report));
+        if (!SetFeature(writer, report)) Retry(context, queue);
         return;
     case OutputStep::FeatureSendWithRetryLimit:
         ++context.attemptsSinceSuccess;
-        if (SetFeature(writer, report.data)) {
+        if (SetFeature(writer, report)) {
             context.attemptsSinceSuccess = 0;
             return;
         }
-        if (context.attemptsSinceSuccess < kRetryLimit) queue.PushFront(std::move(report));
+        if (context.attemptsSinceSuccess < kRetryLimit) queue.PutBack();
         context.writeHandle.reset();
         return;
     case OutputStep::FeatureSendOnUnitHandle:
-        SetFeature(context.unitHandle, report.data);
+        SetFeature(context.unitHandle, report);
         return;
     case OutputStep::VersionDependentSend:
         if (context.versionNumber < kOutputReportVersion) {
-            if (!SetFeature(writer, report.data)) return Retry(context, queue, std::move(report));
+            if (!SetFeature(writer, report)) return Retry(context, queue);
             // The panel's firmware needs a moment between feature reports.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else if (!WriteOutput(writer, PadToEightBytes(report.data))) {
-            Retry(context, queue, std::move(report));
+        } else if (!WriteEightBytes(writer, report)) {
+            Retry(context, queue);
         }
         return;
     case OutputStep::TracedOutputSend: {
-        const bool ok = WriteOutput(writer, report.data);
-        TraceSend(report.data, ok, ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
-        if (!ok) Retry(context, queue, std::move(report));
+        const bool ok = WriteOutput(writer, report);
+        TraceSend(report, ok, ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
+        if (!ok) Retry(context, queue);
         return;
     }
     }
 }
 
-void DrainingSend(OutputStep step, SendContext& context, const QueuedReport& report) {
+void DrainingSend(OutputStep step, SendContext& context, std::span<const uint8_t> report) {
     switch (step) {
     case OutputStep::None:
         return;
     case OutputStep::FeatureSend:
     case OutputStep::FeatureSendWithRetryLimit:
     case OutputStep::FeatureSendOnUnitHandle:
-        SetFeature(context.unitHandle, report.data);
+        SetFeature(context.unitHandle, report);
         return;
     case OutputStep::VersionDependentSend:
-        if (context.versionNumber < kOutputReportVersion) SetFeature(context.unitHandle, report.data);
-        else WriteOutput(context.writeHandle.get(), PadToEightBytes(report.data));
+        if (context.versionNumber < kOutputReportVersion) SetFeature(context.unitHandle, report);
+        else WriteEightBytes(context.writeHandle.get(), report);
         return;
     case OutputStep::TracedOutputSend:
-        WriteOutput(context.writeHandle.get(), report.data);
+        WriteOutput(context.writeHandle.get(), report);
         return;
     }
 }

@@ -1,9 +1,11 @@
 // The ways a write thread sends an output report. Each driver names one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "io/report_queue.h"
 #include "platform/hid_bus.h"
@@ -31,17 +33,24 @@ struct SendContext {
 // thread opens at the start of a pass when it has none.
 bool UsesWriteHandle(OutputStep step);
 
-// Sends one report while the write thread runs. A report to be retried goes
-// back to the head of `queue` and the write handle is closed, so that the
-// next pass opens a fresh one.
+// Sends `report`, the one the write thread has just taken from `queue`,
+// while the write thread runs. A report to be retried is put back at the
+// head of `queue` and the write handle is closed, so that the next pass
+// opens a fresh one.
 void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queue,
-                 QueuedReport report);
+                 std::span<const uint8_t> report);
 
 // Sends one report while the queue drains at stop; the result is not used.
-void DrainingSend(OutputStep step, SendContext& context, const QueuedReport& report);
+void DrainingSend(OutputStep step, SendContext& context, std::span<const uint8_t> report);
+
+// Room for the 8-byte form of a short report.
+using EightByteReport = std::array<uint8_t, 8>;
 
 // The 8-byte output report of units of version 2.00 and above: the report's
-// bytes followed by 0xDD filler.
+// bytes followed by 0xDD filler, built in `room`; a report of 8 bytes or more
+// is sent as it is.
+std::span<const uint8_t> PadToEightBytes(std::span<const uint8_t> report, EightByteReport& room);
+// The same as a vector of its own, for callers that keep it.
 std::vector<uint8_t> PadToEightBytes(const std::vector<uint8_t>& report);
 
 }  // namespace qzdev

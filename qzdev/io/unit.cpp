@@ -21,6 +21,9 @@ constexpr std::chrono::milliseconds kFailedReadPause{20};
 constexpr std::chrono::milliseconds kGoneRecheck{1000};
 // The pass of a write thread while reports wait.
 constexpr std::chrono::milliseconds kWritePass{10};
+// A queue slot holds at least this much, the longest report a driver builds
+// (the panel's 8-byte form), also on a unit whose capabilities are unknown.
+constexpr size_t kShortestSlot = 8;
 
 // Copies at most `limit` characters and a terminator into a fixed field.
 void CopyBounded(char* field, size_t fieldSize, const std::string& text, size_t limit) {
@@ -54,6 +57,10 @@ void Unit::Open() {
 bool Unit::OpenDevice() {
     serialNumber_.clear();
     const bool ok = OpenHidDeviceInfo(hid_, devicePath_);
+    // The queue's slots are made now, so that neither queueing nor sending
+    // allocates; a report longer than the device takes is refused.
+    const HidCaps caps = hid_ ? hid_->caps : HidCaps{};
+    queue_.Reserve(std::max<size_t>({caps.outputReportByteLength, caps.featureReportByteLength, kShortestSlot}));
     // The read buffer is never shorter than what the decoder reads: bytes
     // that a short report leaves out read as zero.
     if (hid_ && hid_->inputReportBuffer.size() < traits_.inputLayoutLength && ok)
@@ -154,8 +161,7 @@ void Unit::WriteThread() {
         if (state == State::Running) {
             // Idle: wait without a time limit; a queued report or the stop
             // releases the signal. While reports wait, pass every 10 ms.
-            if (auto report = queue_.AwaitPass(kWritePass, stop_))
-                RunningSend(step, context, queue_, std::move(*report));
+            if (auto report = queue_.AwaitPass(kWritePass, stop_)) RunningSend(step, context, queue_, *report);
             if (stop_.load()) state = State::Draining;
         } else {
             while (auto report = queue_.PopFront()) DrainingSend(step, context, *report);
@@ -164,11 +170,7 @@ void Unit::WriteThread() {
     }
 }
 
-int Unit::QueueReport(std::vector<uint8_t> report) {
-    // The queue's slots are fixed: queueing moves the caller's bytes in and
-    // allocates nothing, so only a full queue refuses.
-    return queue_.PushBackIfRoom(QueuedReport{std::move(report)}) == 0 ? 1 : 0;
-}
+int Unit::QueueReport(const std::vector<uint8_t>& report) { return queue_.PushBack(report) ? 0 : 1; }
 
 int Unit::GetInfo(DeviceInfo* info) const {
     if (info == nullptr) return QZDEV_ERR_NOT_WRITABLE;

@@ -80,9 +80,10 @@ public:
     // Fills a caller's record; see QZDEV_GetDeviceInfo. Any thread.
     int GetInfo(DeviceInfo* info) const;
 
-    // Takes the report (byte 0 the report ID) and queues it for the write
-    // thread. 0 when queued; nonzero when refused (the queue is full). Any thread.
-    int QueueReport(std::vector<uint8_t> report);
+    // Copies the report (byte 0 the report ID) into the queue for the write
+    // thread. 0 when queued; nonzero when refused: the queue is full, or the
+    // report is longer than any report the device takes. Any thread.
+    int QueueReport(const std::vector<uint8_t>& report);
     size_t queuedReports() const { return queue_.Count(); }
     // Input reports decoded so far (the decoder has returned).
     uint64_t reportsParsed() const { return reportsParsed_.load(std::memory_order_acquire); }
