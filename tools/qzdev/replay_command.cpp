@@ -47,7 +47,9 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     // The device events of each pull and plug are handled before the next
     // line, so their change lines come in time order too.
     MakePlayer(simulation, realtime ? platform::sim::PlayPace::Recorded : platform::sim::PlayPace::AsRead,
-               [&] { session.HandleEvents(); })
+               [&](const platform::sim::PlayStep& step) {
+                   if (step.kind != platform::sim::PlayStep::Kind::Report) session.HandleEvents();
+               })
         ->Play();
     session.Close();
     return kExitOk;

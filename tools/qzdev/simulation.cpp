@@ -64,10 +64,13 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
 
 bool SimulateSettingUsable() { return platform::DefaultBusProblems().empty(); }
 
-std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(const Simulation& simulation, platform::sim::PlayPace pace,
-                                                           std::function<void()> beforeStep) {
+std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(
+    const Simulation& simulation, platform::sim::PlayPace pace,
+    std::function<void(const platform::sim::PlayStep&)> afterStep) {
     platform::sim::PlayHooks hooks;
-    hooks.beforeStep = std::move(beforeStep);
+    if (afterStep)
+        hooks.afterStep = [afterStep = std::move(afterStep)](const platform::sim::PlayStep& step,
+                                                             platform::sim::SimDeviceId) { afterStep(step); };
     hooks.readerExpected = [&simulation](platform::sim::SimDeviceId id) { return ReadByAUnit(simulation, id); };
     return std::make_unique<platform::sim::RecordingPlayer>(*simulation.bus, simulation.devices, pace,
                                                             std::move(hooks));

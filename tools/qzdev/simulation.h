@@ -33,10 +33,10 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
 bool SimulateSettingUsable();
 
 // A player of the simulation's recordings whose hooks know the library's
-// units: a device is waited for only when a unit reads it. `beforeStep`, when
-// given, runs before each line and once after the last.
-std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(const Simulation& simulation,
-                                                           platform::sim::PlayPace pace,
-                                                           std::function<void()> beforeStep = {});
+// units: a device is waited for only when a unit reads it. `afterStep`, when
+// given, runs after each line was played.
+std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(
+    const Simulation& simulation, platform::sim::PlayPace pace,
+    std::function<void(const platform::sim::PlayStep&)> afterStep = {});
 
 }  // namespace qzdev::tool

@@ -117,7 +117,7 @@ void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {
             turn.readByNobody = true;
         turn.plugged = false;
         if (bus_.undeliveredInput(id) >= kBacklog)
-            WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kBacklog, slice); },
+            WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kRefillBelow, slice); },
                       Clock::now() + kHandlingPatience);
         bus_.queueInput(id, *step.bytes);
         break;
@@ -146,7 +146,6 @@ bool RecordingPlayer::Play() {
         fed = kNone;
     };
     for (const PlayStep& step : steps_) {
-        if (hooks_.beforeStep) hooks_.beforeStep();
         if (Stopping()) return false;
         if (pace_ == PlayPace::Recorded &&
             WaitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step.seconds))))
@@ -156,7 +155,6 @@ bool RecordingPlayer::Play() {
         if (step.kind == PlayStep::Kind::Report) fed = step.device;
         if (hooks_.afterStep) hooks_.afterStep(step, devices_.ids[step.device]);
     }
-    if (hooks_.beforeStep) hooks_.beforeStep();  // the events of the last pull or plug
     Played();
     waitUntilFedHandled();
     return !Stopping();

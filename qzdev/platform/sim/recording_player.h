@@ -53,11 +53,9 @@ enum class PlayPace {
 
 // The steps' hooks, all optional; each runs on the playing thread.
 struct PlayHooks {
-    // Before each step and once after the last. The tool handles the
-    // library's device events here, so an arrival is handled before the
-    // line after the plug is played.
-    std::function<void()> beforeStep;
-    // After a step was played on the bus; `id` is the device's bus id.
+    // After a step was played on the bus; `id` is the device's bus id. The
+    // tool handles the library's device events here after a pull or plug, so
+    // that the arrival is handled before the next line is played.
     std::function<void(const PlayStep& step, SimDeviceId id)> afterStep;
     // Whether a unit is to read the device now, so that the player waits
     // for it. Unset: expected until the device was found read by nobody.
@@ -90,8 +88,12 @@ public:
     static constexpr std::chrono::seconds kReaderPatience{2};
     // How long it waits for a unit to take in a report it was sent.
     static constexpr std::chrono::seconds kHandlingPatience{10};
-    // Reports waiting at a device at most, well below what a handle holds.
-    static constexpr size_t kBacklog = 16;
+    // Reports waiting at a device at most, well below what a handle holds;
+    // once there are this many, the player waits until the unit has read
+    // all but kRefillBelow of them, so that it is woken once per batch, not
+    // once per report.
+    static constexpr size_t kBacklog = 32;
+    static constexpr size_t kRefillBelow = 8;
 
 private:
     struct DeviceTurn;

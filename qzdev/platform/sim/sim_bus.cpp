@@ -165,21 +165,35 @@ bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::
     std::unique_lock lock(state_->mutex);
     const auto device = state_->find(id);
     if (!device) return true;
-    return state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
+    if (Backlog(*device) < limit) return true;
+    ++device->backlogWaiters;
+    device->backlogWaitBelow = std::max(device->backlogWaitBelow, limit);
+    const bool below = state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
+    if (--device->backlogWaiters == 0) device->backlogWaitBelow = 0;
+    return below;
+}
+
+bool SimBus::State::waitForProgress(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout,
+                                    const std::function<bool()>& done) const {
+    if (done()) return true;
+    ++progressWaiters;
+    const bool met = readProgress.wait_for(lock, timeout, done);
+    --progressWaiters;
+    return met;
 }
 
 bool SimBus::waitUntilHandled(SimDeviceId id, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     const auto device = state_->find(id);
     if (!device) return true;
-    return state_->readProgress.wait_for(lock, timeout, [&] { return Handled(*device); });
+    return state_->waitForProgress(lock, timeout, [&] { return Handled(*device); });
 }
 
 bool SimBus::waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     const auto device = state_->find(id);
     if (!device) return false;
-    return state_->readProgress.wait_for(lock, timeout, [&] {
+    return state_->waitForProgress(lock, timeout, [&] {
         for (const auto& link : device->handles)
             if (link->hasRead && !link->gone) return true;
         return false;

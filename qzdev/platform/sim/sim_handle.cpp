@@ -64,7 +64,7 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
         const bool fails = device_->model.faults.readsFail;
         // Back to wait: the unit is done with the report it read before.
         link_->waiting = !fails;
-        state_->readProgress.notify_all();
+        state_->readProgressed(*device_, link_->unread);
         if (fails) {
             fail(win_error::kGenFailure);
             return {ReadStatus::Failed, 0};
@@ -83,7 +83,7 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
     case ReadStatus::Report:
         if (link_->unread > 0) --link_->unread;
         ++device_->inputRead;
-        state_->readProgress.notify_all();
+        state_->readProgressed(*device_, link_->unread);
         break;
     case ReadStatus::Gone:
         fail(win_error::kDeviceNotConnected);

@@ -4,7 +4,9 @@
 // field is guarded by State::mutex.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +40,10 @@ struct DeviceRecord {
     std::vector<uint8_t> featureGetsAsked;
     int openCount = 0;
     uint64_t inputRead = 0;  // reports read by any of its handles
+    // Threads waiting for its backlog to shrink, and the highest limit any
+    // of them waits for (0 while none waits).
+    int backlogWaiters = 0;
+    size_t backlogWaitBelow = 0;
     uint64_t nextHandleId = 1;
     std::vector<std::shared_ptr<HandleLink>> handles;  // open now, in open order
 };
@@ -49,8 +55,12 @@ struct SimBus::State {
     State& operator=(const State&) = delete;
 
     mutable std::mutex mutex;
-    // Notified whenever a handle has read a report.
+    // Notified when a handle starts to read or has read a report, for the
+    // threads that wait for it: the readers wake nobody when none waits, and
+    // a thread that waits only for a backlog to shrink is woken only once
+    // the backlog is below the limit it waits for.
     mutable std::condition_variable readProgress;
+    mutable int progressWaiters = 0;  // threads waiting for anything but a backlog
     // Every device ever added, in the order of adding; a removed device keeps
     // its record (id, path, what it received) so that it can be asked about
     // afterwards and can come back on the same path.
@@ -65,6 +75,14 @@ struct SimBus::State {
 
     // Caller holds `mutex`.
     std::shared_ptr<DeviceRecord> find(SimDeviceId id) const;
+    // Waits on readProgress until `done`, counted among progressWaiters.
+    bool waitForProgress(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout,
+                         const std::function<bool()>& done) const;
+    // After a handle of `device` started to read or has read: wakes the
+    // waiters that may see what they wait for.
+    void readProgressed(const DeviceRecord& device, size_t backlog) const {
+        if (progressWaiters > 0 || backlog < device.backlogWaitBelow) readProgress.notify_all();
+    }
     std::shared_ptr<DeviceRecord> findPresent(const std::string& pathKey) const;
     // Queues an event for the device when events are started.
     void announce(DeviceEvent::Kind kind, const DeviceRecord& device);

@@ -1,0 +1,151 @@
+// `qzdev replay` of a recording of 100,000 input reports of one autopilot
+// panel, as fast as the unit reads them, against a bare loop that does what
+// the replay comes down to: it reads the same reports from a socket pair (a
+// thread of its own sends them), decodes each with the panel's decoder and
+// prints its "input" line with one write per line, as the tool prints. Both
+// print to /dev/null, so the terminal's speed stays out of the figure.
+//
+// The replay is the installed way to run it: the tool as a program of its
+// own, from reading the file to its exit, so its figure includes reading
+// and parsing the recording, starting and closing the library, and the
+// player's waits for the unit.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drivers/zephal_input.h"
+#include "record_layout.h"
+#include "support/figures.h"
+
+namespace {
+
+using namespace qzdev::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kReports = 100000;
+constexpr int kRuns = 5;
+constexpr int kPanelType = 12;
+
+// The panel's reports: every knob and the switch word change from one to the next.
+std::vector<std::vector<uint8_t>> Reports() {
+    std::vector<std::vector<uint8_t>> reports;
+    reports.reserve(kReports);
+    for (int i = 0; i < kReports; ++i) {
+        const auto b = static_cast<uint8_t>(i);
+        reports.push_back({0x01, b, static_cast<uint8_t>(b ^ 0x5a), static_cast<uint8_t>(b + 3), 0x00,
+                           static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 4), b});
+    }
+    return reports;
+}
+
+// The panel model's lines without its own timed reports, then the reports
+// one millisecond apart.
+std::string Recording(const std::vector<std::vector<uint8_t>>& reports) {
+    std::ifstream model(std::string(QZDEV_MODEL_DIR) + "/zephal-v2.rec");
+    std::ostringstream text;
+    for (std::string line; std::getline(model, line);)
+        if (line.rfind("E:", 0) != 0) text << line << '\n';
+    char head[48];
+    for (size_t i = 0; i < reports.size(); ++i) {
+        std::snprintf(head, sizeof head, "E: %zu.%06zu %zu", i / 1000, (i % 1000) * 1000, reports[i].size());
+        text << head;
+        for (uint8_t byte : reports[i]) {
+            std::snprintf(head, sizeof head, " %02x", byte);
+            text << head;
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Seconds `qzdev replay file` takes with its output going to /dev/null; -1
+// when it fails.
+double TimeReplay(const std::string& file) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(QZDEV_TOOL, QZDEV_TOOL, "replay", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return Since(start);
+}
+
+bool WriteWhole(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Seconds the bare loop takes for every report; -1 when it fails.
+double TimeBareLoop(const std::vector<std::vector<uint8_t>>& reports) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) return -1;
+    const int null = open("/dev/null", O_WRONLY);
+    const qzdev::RecordLayout& layout = *qzdev::RecordLayoutForType(kPanelType);
+    const auto start = Clock::now();
+    std::thread sender([&] {
+        for (const auto& report : reports) send(pair[0], report.data(), report.size(), 0);
+    });
+    uint8_t buffer[64];
+    int read = 0;
+    for (; read < kReports; ++read) {
+        const ssize_t n = recv(pair[1], buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        const ZephalInputState state = qzdev::drivers::DecodeZephalInput({buffer, static_cast<size_t>(n)});
+        if (!WriteWhole(null, "input 12 0 " + qzdev::FormatRecord(layout, &state) + "\n")) break;
+    }
+    const double seconds = Since(start);
+    sender.join();
+    close(pair[0]);
+    close(pair[1]);
+    close(null);
+    return read == kReports ? seconds : -1;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<std::vector<uint8_t>> reports = Reports();
+    const std::string file = "/tmp/qzdev-bench-replay-" + std::to_string(getpid()) + ".rec";
+    std::ofstream(file) << Recording(reports);
+
+    std::vector<double> replay, bare;
+    for (int run = 0; run < kRuns; ++run) {
+        replay.push_back(TimeReplay(file));
+        bare.push_back(TimeBareLoop(reports));
+    }
+    unlink(file.c_str());
+    for (const std::vector<double>* times : {&replay, &bare}) {
+        for (double seconds : *times) {
+            if (seconds < 0) {
+                std::fprintf(stderr, "bench_replay_throughput: a run failed\n");
+                return 1;
+            }
+        }
+    }
+    PrintFigure("qzdev replay of " + std::to_string(kReports) + " reports (median of " + std::to_string(kRuns) + ")",
+                Quantile(replay, 0.5) * 1000, Quantile(bare, 0.5) * 1000, "ms",
+                "bare loop: socket read, decode, one write per line");
+    PrintNote("the replay includes reading the recording, QZDEV_Init and QZDEV_Close");
+    return 0;
+}
