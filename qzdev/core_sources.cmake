@@ -4,6 +4,7 @@ target_sources(qzdev_core PRIVATE
   product_table.cpp
   vendor_id.cpp
   text.cpp
+  bounded_file.cpp
   input_dispatch.cpp
   registry.cpp
   discovery.cpp

@@ -102,13 +102,41 @@ TEST(CapsCommandTest, ReadsEveryHexFormAndTheFirstRecordedDescriptor) {
         "R: 46 " + oneLine +
         "N: USB Optical Mouse\n"
         "I: 3 046d c077\n"
+        "D: 1\n"
         "R: 2 a1 01\n"
         "E: 000000.000000 4 00 01 00 00\n";
-    for (const std::string& input : {spaced, prefixed, recording}) {
+    // As kernel sources and datasheets print it.
+    const std::string cArray =
+        "static const __u8 mouse_rdesc[] = {\n"
+        "\t0x05, 0x01,\t/* Usage Page (Generic Desktop) */\n"
+        "\t0x09, 0x02,\t// Usage (Mouse)\n"
+        "\t0xa1, 0x01, 0x09, 0x01, 0xa1, 0x00, /* Collection (Application),\n"
+        "\t                                      Collection (Physical) */\n"
+        "\t0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15, 0x00, 0x25, 0x01, 0x95, 0x08, 0x75, 0x01,\n"
+        "\t0x81, 0x02, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x09, 0x38, 0x15, 0x81, 0x25, 0x7F,\n"
+        "\t0x75, 0x08, 0x95, 0x03, 0x81, 0x06, 0xC0, 0xC0,\n"
+        "};\n";
+    const std::string withByteOrderMark = "\xEF\xBB\xBF" + spaced;
+    for (const std::string& input : {spaced, prefixed, recording, cArray, withByteOrderMark}) {
         const CommandResult result = RunCaps({"--json", "-"}, input);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, reference.out) << input;
     }
+}
+
+// The binary file sysfs gives for a hidraw node.
+TEST(CapsCommandTest, ReadsTheBinaryDescriptorFile) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; kMouseHex[i] != 0; i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(kMouseHex + i, 2), nullptr, 16)));
+    const std::string path = ::testing::TempDir() + "caps_command_test.report_descriptor";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const CommandResult result = RunCaps({"--json", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, RunCaps({"--json"}, kMouseHex).out);
+    std::remove(path.c_str());
 }
 
 TEST(CapsCommandTest, ListingShowsSummaryAndEachCapability) {
@@ -147,7 +175,7 @@ struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
     std::string input;
-    const char* message;
+    std::string message;
 };
 
 const ErrorCase kErrors[] = {
@@ -157,9 +185,16 @@ const ErrorCase kErrors[] = {
      "<stdin>: descriptor byte 4: collection without end collection"},
     {"MissingCollection", {"--collection", "1"}, kMouseHex,
      "<stdin>: no top-level collection 1 (the descriptor has 1)"},
-    {"RecordedLengthMismatch", {}, "R: 3 05 01\n",
-     "line 1 (input byte 0): R: line announces 3 bytes but holds 2"},
-    {"RecordingWithoutDescriptor", {}, "N: mouse\nI: 3 046d c077\n", "recording without an R: line"},
+    {"RecordedLengthMismatch", {}, "R: 3 05 01\n", "<stdin>: line 1: R: gives length 3 but has 2 bytes"},
+    {"RecordingWithoutDescriptor", {}, "N: mouse\nI: 3 046d c077\n", "line 1: device 0 has no R: line"},
+    {"LongGarbageQuotedShort", {}, "05 01 " + std::string(1000000, 'x'), "line 1 (input byte 6): 'x' is not a hex digit"},
+    {"LongOddWordQuotedShort", {}, "05 01 " + std::string(100001, '0'),
+     "line 1 (input byte 6): '" + std::string(40, '0') + "...' is not a whole number of hex bytes\n"},
+    {"MoreBytesThanADescriptorHolds", {}, std::string(2 * 4097, '0'), "more than 4096 descriptor bytes"},
+    {"CommentNotClosed", {}, "05 01\n/* Usage Page", "line 2 (input byte 6): comment '/*' not closed"},
+    {"ArrayNotClosed", {}, "const char d[] = { 0x05, 0x01,\n", "line 1 (input byte 17): '{' without '}'"},
+    {"Directory", {"/"}, "", "qzdev caps: /: is a directory, not a file"},
+    {"EndlessInput", {"/dev/zero"}, "", "/dev/zero: larger than 64 MiB, the limit for an input"},
     {"EmptyInput", {}, "# nothing\n", "no descriptor bytes"},
     {"MissingFile", {"/nonexistent/descriptor.hex"}, "", "/nonexistent/descriptor.hex: cannot open"},
     {"UnknownOption", {"--frobnicate"}, kMouseHex, "unknown option '--frobnicate'"},

@@ -70,12 +70,35 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
         {"monitor --timeout soon", "--timeout needs a number of seconds"},
         {"replay", "no recording file given"},
         {"", "Usage: qzdev"},
+        {"list --simulate " + testing::TempDir(), testing::TempDir() + ": is a directory, not a file"},
+        {"replay /dev/zero", "/dev/zero: larger than 64 MiB, the limit for a recording"},
+        {"caps /", "qzdev caps: /: is a directory, not a file"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Tool(c.args, true);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
     }
+}
+
+// A serial number or path from a device reaches the terminal with its
+// control bytes escaped, never raw.
+TEST(Tool, ListEscapesControlBytesOfSerialsAndPaths) {
+    std::ifstream model(kModels + "/zephal-v1.rec");
+    std::stringstream text;
+    text << model.rdbuf();
+    std::string recording = text.str();
+    const size_t serial = recording.find("# qzdev: serial ");
+    ASSERT_NE(serial, std::string::npos);
+    recording.replace(serial, recording.find('\n', serial) - serial, "# qzdev: serial A\x1b]0;owned\x07Z");
+    const size_t physical = recording.find("\nP: ");
+    ASSERT_NE(physical, std::string::npos);
+    recording.replace(physical, recording.find('\n', physical + 1) - physical, "\nP: usb-1/\x1b[2J");
+    const ToolRun run = Tool("list --simulate " + TempFile("escape.rec", recording));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" serial=A\\x1b]0;owned\\x07Z "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("USB-1/\\x1b[2J"), std::string::npos) << run.out;
 }
 
 TEST(Tool, SimulateSettingWithAnEntryThatCannotBeUsedExitsTwoNamingIt) {

@@ -1,18 +1,17 @@
-// qzdev caps: reads a report descriptor written as hex text and prints the
-// capabilities that the descriptor parser derives for one top-level
-// collection, as a listing or as one JSON object.
+// qzdev caps: reads a report descriptor (hex text, a C array, the binary
+// file, or a recording) and prints the capabilities that the descriptor
+// parser derives for one top-level collection, as a listing or as one JSON
+// object.
 #include "caps_command.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "command_line.h"
+#include "bounded_file.h"
 #include "descriptor/parser.h"
+#include "platform/sim/recording.h"
 #include "text.h"
 
 namespace qzdev::tool {
@@ -20,175 +19,175 @@ namespace qzdev::tool {
 namespace {
 
 constexpr const char* kCommandName = "caps";
-// A line of the longest descriptor, however it is written, is far shorter;
-// a recording's E: lines are skipped without being kept.
-constexpr size_t kMaxLineLength = 64 * 1024;
-// Far more hex text than the longest descriptor needs, comments included.
-constexpr size_t kMaxHexTextLength = 1024 * 1024;
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: qzdev caps [--json] [--collection N] [FILE|-]\n"
            "Print the capabilities of a HID report descriptor as Windows reports them\n"
            "for one top-level collection: the first, or the N-th counted from 0.\n"
-           "FILE holds the descriptor as hex bytes (separated by spaces or commas or not\n"
-           "at all, with or without 0x; '#' starts a comment), or is a hid-recorder\n"
-           "recording whose first R: line is read. Without FILE, or with '-', the\n"
-           "descriptor is read from standard input.\n"
+           "FILE holds the descriptor in one of these forms:\n"
+           "  hex bytes, separated by spaces or commas or not at all, with or without 0x;\n"
+           "    '#' and '//' start a comment, '/* */' encloses one, and of a C array\n"
+           "    only what stands between its braces is read\n"
+           "  the binary descriptor, e.g. /sys/class/hidraw/hidraw0/device/report_descriptor\n"
+           "  a hid-recorder recording, whose first device's R: line is read\n"
+           "Without FILE, or with '-', the descriptor is read from standard input.\n"
            "  --json           print one JSON object instead of a listing\n"
-           "  --collection N   the top-level collection to print (default 0)\n";
+           "  --collection N   the top-level collection to print, 0 to 65535 (default 0)\n";
 }
 
-// ---- Reading the descriptor text ----
+// ---- Reading the descriptor ----
 
-struct TextFault {
-    int line = 0;
-    size_t offset = 0;  // byte of the input at fault
-    std::string reason;
-};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Reads one line without its '\n'. False at the end of the input or when the
-// line is longer than kMaxLineLength (`tooLong` then set).
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
-    line.clear();
-    tooLong = false;
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr) return false;
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) return !line.empty();
-        if (c == '\n') return true;
-        if (line.size() == kMaxLineLength) {
-            tooLong = true;
-            return false;
-        }
-        line.push_back(static_cast<char>(c));
-    }
+// Text has no control bytes but line ends and tabs; a binary descriptor
+// always has some (its item prefixes are 0x05, 0x09, 0x15, ...).
+bool IsBinary(std::string_view content) {
+    return std::any_of(content.begin(), content.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n' && c != '\r' && c != '\t' && c != '\v' && c != '\f') || byte == 0x7F;
+    });
 }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A recording line starts with one capital letter and a colon ("R:", "E:").
 bool IsRecordingLine(std::string_view text) {
     return text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] == ':';
 }
 
-// Appends the hex bytes of `text` (which starts at input byte `offset`).
-// Words are separated by blanks or commas; a word is "0x" and one or two
-// digits, or an even number of digits with or without "0x".
-bool DecodeHex(std::string_view text, size_t offset, int line, std::vector<uint8_t>& bytes,
-               TextFault& fault) {
+// Whether the first line that is neither blank nor a '#' comment is a
+// recording line.
+bool LooksLikeRecording(std::string_view content) {
+    while (!content.empty()) {
+        const size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+        const size_t indent = line.find_first_not_of(" \t\r");
+        if (indent == std::string_view::npos || line[indent] == '#') continue;
+        return IsRecordingLine(line.substr(indent));
+    }
+    return false;
+}
+
+// Where the hex text is at fault.
+struct TextFault {
+    size_t offset = 0;  // byte of the input at fault
+    std::string reason;
+};
+
+// Blanks out comments ('#' and '//' to the end of the line, '/* */') and,
+// when the text holds a C array, everything outside its braces. Line ends
+// and every other byte stay where they are, so that offsets still name the
+// input's own bytes.
+bool BlankOutNonData(std::string& text, TextFault& fault) {
+    auto blank = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            if (text[k] != '\n') text[k] = ' ';
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' || text.compare(i, 2, "//") == 0) {
+            const size_t end = std::min(text.find('\n', i), text.size());
+            blank(i, end);
+            i = end;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t close = text.find("*/", i + 2);
+            if (close == std::string::npos) {
+                fault = {i, "comment '/*' not closed"};
+                return false;
+            }
+            blank(i, close + 2);
+            i = close + 1;
+        }
+    }
+    const size_t open = text.find('{');
+    if (open == std::string::npos) return true;
+    const size_t close = text.find('}', open);
+    if (close == std::string::npos) {
+        fault = {open, "'{' without '}'"};
+        return false;
+    }
+    blank(0, open + 1);
+    blank(close, text.size());
+    return true;
+}
+
+// Appends the hex bytes of the words of `text`, separated by blanks, line
+// ends or commas: a word is "0x" and one or two digits, or an even number
+// of digits with or without "0x".
+bool DecodeHexWords(std::string_view text, std::vector<uint8_t>& bytes, TextFault& fault) {
+    auto separates = [](char c) { return IsBlank(c) || c == '\n' || c == ','; };
     size_t i = 0;
     while (i < text.size()) {
-        if (IsBlank(text[i]) || text[i] == ',') {
+        if (separates(text[i])) {
             ++i;
             continue;
         }
         const size_t start = i;
-        while (i < text.size() && !IsBlank(text[i]) && text[i] != ',') ++i;
-        std::string_view word = text.substr(start, i - start);
-        size_t digitsAt = start;
-        const bool prefixed = word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-        if (prefixed) {
-            word.remove_prefix(2);
-            digitsAt += 2;
-        }
-        for (size_t d = 0; d < word.size(); ++d) {
-            if (text::HexDigitValue(word[d]) < 0) {
-                fault = {line, offset + digitsAt + d,
-                         "'" + std::string(1, word[d]) + "' is not a hex digit"};
+        while (i < text.size() && !separates(text[i])) ++i;
+        const std::string_view whole = text.substr(start, i - start);
+        const std::string_view digits = text::WithoutHexPrefix(whole);
+        const bool prefixed = digits.size() != whole.size();
+        const size_t digitsAt = start + (whole.size() - digits.size());
+        for (size_t d = 0; d < digits.size(); ++d) {
+            if (text::HexDigitValue(digits[d]) < 0) {
+                fault = {digitsAt + d, "'" + text::Excerpt(digits.substr(d, 1)) + "' is not a hex digit"};
                 return false;
             }
         }
-        if (word.empty() || (word.size() % 2 != 0 && !(prefixed && word.size() == 1))) {
-            fault = {line, offset + start,
-                     "'" + std::string(text.substr(start, i - start)) +
-                         "' is not a whole number of hex bytes"};
+        if (digits.empty() || (digits.size() % 2 != 0 && !(prefixed && digits.size() == 1))) {
+            fault = {start, "'" + text::Excerpt(whole) + "' is not a whole number of hex bytes"};
             return false;
         }
-        if (word.size() == 1) {
-            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(word[0])));
+        if (bytes.size() + (digits.size() + 1) / 2 > kMaxDescriptorSize) {
+            fault = {start, "more than " + std::to_string(kMaxDescriptorSize) + " descriptor bytes"};
+            return false;
+        }
+        if (digits.size() == 1) {
+            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(digits[0])));
             continue;
         }
-        for (size_t d = 0; d < word.size(); d += 2) {
-            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(word[d]) << 4 | text::HexDigitValue(word[d + 1])));
+        for (size_t d = 0; d < digits.size(); d += 2) {
+            bytes.push_back(
+                static_cast<uint8_t>(text::HexDigitValue(digits[d]) << 4 | text::HexDigitValue(digits[d + 1])));
         }
     }
     return true;
 }
 
-// "R: <length> <hex bytes>": the bytes must be as many as announced.
-bool DecodeRecordedDescriptor(std::string_view text, size_t offset, int line,
-                              std::vector<uint8_t>& bytes, TextFault& fault) {
-    size_t i = 2;  // past "R:"
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    const size_t lengthAt = i;
-    while (i < text.size() && !IsBlank(text[i])) ++i;
-    const std::string_view lengthWord = text.substr(lengthAt, i - lengthAt);
-    size_t announced = 0;
-    const auto [end, status] =
-        std::from_chars(lengthWord.data(), lengthWord.data() + lengthWord.size(), announced);
-    if (lengthWord.empty() || status != std::errc{} || end != lengthWord.data() + lengthWord.size()) {
-        fault = {line, offset + lengthAt, "R: line without a decimal descriptor length"};
-        return false;
-    }
-    if (!DecodeHex(text.substr(i), offset + i, line, bytes, fault)) return false;
-    if (bytes.size() != announced) {
-        fault = {line, offset, "R: line announces " + std::to_string(announced) +
-                                   " bytes but holds " + std::to_string(bytes.size())};
-        return false;
-    }
-    return true;
+int LineOf(std::string_view content, size_t offset) {
+    return 1 + static_cast<int>(std::count(content.begin(), content.begin() + std::min(offset, content.size()), '\n'));
 }
 
-// Reads the descriptor: the first R: line of a recording, or else every
-// hex byte of the text.
-bool ReadDescriptorText(std::istream& in, std::vector<uint8_t>& bytes, TextFault& fault) {
+// Reads the descriptor out of the input, whichever form it has. False,
+// with what is wrong in `problem`, when it holds none.
+bool ReadDescriptor(std::string_view content, const std::string& inputName, std::vector<uint8_t>& bytes,
+                    std::string& problem) {
     bytes.clear();
-    std::string line;
-    bool tooLong = false;
-    bool recording = false;
-    int lineNumber = 0;
-    size_t offset = 0;  // of the current line
-    for (; ReadLine(in, line, tooLong); offset += line.size() + 1) {
-        ++lineNumber;
-        std::string_view text = line;
-        const size_t indent = text.find_first_not_of(" \t\r");
-        if (indent == std::string_view::npos || text[indent] == '#') continue;
-        text.remove_prefix(indent);
-        const size_t textOffset = offset + indent;
-
-        if (IsRecordingLine(text)) {
-            if (!bytes.empty()) {
-                fault = {lineNumber, textOffset, "recording line after hex bytes"};
-                return false;
-            }
-            recording = true;
-            if (text[0] != 'R') continue;
-            return DecodeRecordedDescriptor(text, textOffset, lineNumber, bytes, fault);
-        }
-        if (recording) {
-            fault = {lineNumber, textOffset, "neither a recording line nor a comment"};
+    if (IsBinary(content)) {
+        bytes.assign(content.begin(), content.end());
+        return true;
+    }
+    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) content.remove_prefix(kByteOrderMark.size());
+    if (LooksLikeRecording(content)) {
+        // Recordings are read by the reader the simulated bus uses.
+        std::vector<platform::sim::RecordedDevice> devices;
+        platform::sim::RecordingError error;
+        if (!platform::sim::ParseRecording(std::string(content), inputName, devices, error)) {
+            problem = error.line > 0 ? "line " + std::to_string(error.line) + ": " + error.reason : error.reason;
             return false;
         }
-        if (offset + line.size() > kMaxHexTextLength) {
-            fault = {lineNumber, offset, "input longer than " + std::to_string(kMaxHexTextLength) +
-                                             " bytes"};
-            return false;
-        }
-        const size_t comment = text.find('#');
-        if (!DecodeHex(text.substr(0, comment), textOffset, lineNumber, bytes, fault)) return false;
+        bytes = devices.front().model.descriptor;
+        return true;
     }
-    if (tooLong) {
-        fault = {lineNumber + 1, offset,
-                 "line longer than " + std::to_string(kMaxLineLength) + " characters"};
-        return false;
-    }
-    if (recording) {
-        fault = {lineNumber, offset, "recording without an R: line"};
+    std::string text(content);
+    TextFault fault;
+    if (!BlankOutNonData(text, fault) || !DecodeHexWords(text, bytes, fault)) {
+        problem = "line " + std::to_string(LineOf(content, fault.offset)) + " (input byte " +
+                  std::to_string(fault.offset) + "): " + fault.reason;
         return false;
     }
     if (bytes.empty()) {
-        fault = {lineNumber, offset, "no descriptor bytes"};
+        problem = "no descriptor bytes";
         return false;
     }
     return true;
@@ -329,21 +328,25 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
 
     const bool fromStdin = !options.file || *options.file == "-";
     const std::string inputName = fromStdin ? "<stdin>" : *options.file;
-    const std::string prefix = std::string("qzdev ") + kCommandName + ": " + inputName + ": ";
-    std::ifstream file;
-    if (!fromStdin) {
-        file.open(*options.file, std::ios::binary);
-        if (!file) {
-            err << prefix << "cannot open: " << std::strerror(errno) << '\n';
+    const std::string prefix = std::string("qzdev ") + kCommandName + ": " + text::EscapedControlBytes(inputName) + ": ";
+    std::string content;
+    if (fromStdin) {
+        if (!ReadBoundedStream(in, kMaxRecordingFileBytes, content)) {
+            err << prefix << "larger than " << SizeText(kMaxRecordingFileBytes) << ", the limit for an input\n";
+            return kExitUsage;
+        }
+    } else {
+        std::string reason;
+        if (!ReadBoundedFile(*options.file, kMaxRecordingFileBytes, "an input", content, reason)) {
+            err << prefix << reason << '\n';
             return kExitUsage;
         }
     }
 
     std::vector<uint8_t> bytes;
-    TextFault fault;
-    if (!ReadDescriptorText(fromStdin ? in : file, bytes, fault)) {
-        err << prefix << "line " << fault.line << " (input byte " << fault.offset
-            << "): " << fault.reason << '\n';
+    std::string problem;
+    if (!ReadDescriptor(content, inputName, bytes, problem)) {
+        err << prefix << problem << '\n';
         return kExitUsage;
     }
 

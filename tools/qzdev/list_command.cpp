@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "qzdev.h"
 #include "simulation.h"
+#include "text.h"
 #include "unit_listing.h"
 
 namespace qzdev::tool {
@@ -20,9 +21,11 @@ constexpr const char* kListHelp =
 
 void PrintUnitLines(std::ostream& out) {
     for (const UnitSummary& unit : ListUnits()) {
-        out << "unit " << unit.typeCode << ' ' << unit.index << " path=" << unit.devicePath
+        // Paths and serials come from devices and recordings: never raw
+        // control bytes on the user's terminal.
+        out << "unit " << unit.typeCode << ' ' << unit.index << " path=" << text::EscapedControlBytes(unit.devicePath)
             << " version=" << FormatVersion(unit.versionNumber)
-            << " serial=" << (unit.serialNumber.empty() ? "-" : unit.serialNumber)
+            << " serial=" << (unit.serialNumber.empty() ? "-" : text::EscapedControlBytes(unit.serialNumber))
             << " connected=" << (unit.connected ? 1 : 0) << '\n';
     }
     out.flush();

@@ -1,12 +1,8 @@
 #include "platform/sim/recording.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
+#include "bounded_file.h"
 #include "platform/sim/recording_text.h"
 #include "text.h"
 
@@ -22,7 +18,16 @@ constexpr uint64_t kMaxSendFailures = 1000000;
 constexpr uint64_t kMaxSeconds = 1000000000;  // about 31 years
 constexpr std::string_view kExtensionPrefix = "qzdev:";
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// A word of the file as an error message quotes it: short, with control
+// bytes escaped, whatever the file holds.
+std::string Quoted(std::string_view word) {
+    std::string quoted = "'";
+    quoted += text::Excerpt(word);
+    quoted += '\'';
+    return quoted;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Boolean faults by the name extension lines give them.
 struct FlagFault {
@@ -63,6 +68,9 @@ private:
     bool descriptor(std::string_view rest);
     bool ids(std::string_view rest);
     bool event(std::string_view rest);
+    bool unmodifiedEvent(std::string_view rest);
+    bool parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros,
+                          std::vector<uint8_t>& bytes);
     bool comment(std::string_view rest);
     bool extension(std::string_view keyword, std::string_view args);
     bool fault(const std::vector<std::string_view>& words);
@@ -106,6 +114,8 @@ bool RecordingParser::once(bool& seen, std::string_view what) {
 }
 
 bool RecordingParser::parse(std::string_view text, std::vector<RecordedDevice>& out) {
+    // Editors on some systems put a UTF-8 byte-order mark first.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -149,6 +159,8 @@ bool RecordingParser::parseLine(std::string_view line) {
         return ids(rest);
     case 'E':
         return event(rest);
+    case 'B':
+        return unmodifiedEvent(rest);
     default:
         return fail("unknown line tag " + Quoted(line.substr(0, 2)));
     }
@@ -209,41 +221,59 @@ bool RecordingParser::ids(std::string_view rest) {
     return true;
 }
 
-bool RecordingParser::event(std::string_view rest) {
+// "<sec>.<usec> <length> <hex bytes>", the form of E: and B: lines.
+bool RecordingParser::parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros,
+                                       std::vector<uint8_t>& bytes) {
+    const std::string name(tag);
     const auto words = SplitWords(rest);
-    if (words.size() < 2) return fail("E: needs a time, a length and the report bytes");
+    if (words.size() < 2) return fail(name + " needs a time, a length and the report bytes");
     const std::string_view time = words[0];
     const size_t dot = time.find('.');
-    uint64_t seconds, micros;
+    uint64_t seconds, fraction;
     if (dot == std::string_view::npos || !ParseDecimal(time.substr(0, dot), seconds) ||
-        time.size() - dot - 1 != 6 || !ParseDecimal(time.substr(dot + 1), micros) ||
+        time.size() - dot - 1 != 6 || !ParseDecimal(time.substr(dot + 1), fraction) ||
         seconds > kMaxSeconds) {
-        return fail("E: time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
+        return fail(name + " time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
     }
     uint64_t length;
-    if (!ParseDecimal(words[1], length)) return fail("E: length is not a number: " + Quoted(words[1]));
-    if (length == 0) return fail("E: report is empty");
+    if (!ParseDecimal(words[1], length)) return fail(name + " length is not a number: " + Quoted(words[1]));
+    if (length == 0) return fail(name + " report is empty");
     if (length > kMaxReportBytes) {
         return fail("report of " + std::to_string(length) + " bytes exceeds " +
                     std::to_string(kMaxReportBytes));
     }
     if (words.size() - 2 != length) {
-        return fail("E: gives length " + std::to_string(length) + " but has " +
+        return fail(name + " gives length " + std::to_string(length) + " but has " +
                     std::to_string(words.size() - 2) + " bytes");
     }
-    std::vector<uint8_t> bytes;
     std::string_view bad;
     if (!ParseHexBytes(words, 2, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
-    Device& device = current();
-    if (!device.hasDescriptor) {
-        return fail("E: before the R: line of device " + std::to_string(current_));
+    if (!current().hasDescriptor) {
+        return fail(name + " before the R: line of device " + std::to_string(current_));
     }
-    const int64_t at = static_cast<int64_t>(seconds * 1000000 + micros);
+    micros = static_cast<int64_t>(seconds * 1000000 + fraction);
+    return true;
+}
+
+bool RecordingParser::event(std::string_view rest) {
+    int64_t at;
+    std::vector<uint8_t> bytes;
+    if (!parseTimedReport("E:", rest, at, bytes)) return false;
+    Device& device = current();
     if (at < device.lastMicros) return fail("E: time goes backwards");
     device.lastMicros = at;
     device.recorded.reports.push_back(
         TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
     return true;
+}
+
+// A B: line is the report as the device sent it, before a HID-BPF program
+// changed it; the E: line after it is what the kernel delivered, and only
+// that one is played. It is checked as strictly as an E: line.
+bool RecordingParser::unmodifiedEvent(std::string_view rest) {
+    int64_t at;
+    std::vector<uint8_t> bytes;
+    return parseTimedReport("B:", rest, at, bytes);
 }
 
 bool RecordingParser::comment(std::string_view rest) {
@@ -374,22 +404,14 @@ bool ParseRecording(const std::string& text, const std::string& file,
 
 bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices,
                        RecordingError& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        const int cause = errno;
+    std::string text;
+    std::string reason;
+    if (!ReadBoundedFile(file, kMaxRecordingFileBytes, "a recording", text, reason)) {
         devices.clear();
-        error = RecordingError{file, 0,
-                               std::string("cannot open: ") + std::strerror(cause ? cause : ENOENT)};
+        error = RecordingError{file, 0, reason};
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        devices.clear();
-        error = RecordingError{file, 0, "cannot read"};
-        return false;
-    }
-    return ParseRecording(text.str(), file, devices, error);
+    return ParseRecording(text, file, devices, error);
 }
 
 }  // namespace qzdev::platform::sim

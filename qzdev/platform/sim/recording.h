@@ -7,6 +7,8 @@
 //   I: <bus> <vendor> <product>  hex
 //   D: <index>                   starts the next device in a file of several
 //   E: <sec>.<usec> <length> <hex bytes>   input report at a time
+//   B: <sec>.<usec> <length> <hex bytes>   the same report before a HID-BPF
+//                                program changed it (checked, not played)
 //   # <anything>                 comment
 // Extensions:
 //   # qzdev: version 0x0200
@@ -18,7 +20,8 @@
 //   # qzdev: unplug <seconds>             the device is pulled at that time
 //   # qzdev: plug <seconds>               and plugged in again (on the same path)
 // Unknown tags and unknown qzdev keywords are errors; other comments are
-// ignored. The format is documented in docs/recording-format.md.
+// ignored. A UTF-8 byte-order mark may start the file. The format is
+// documented in docs/recording-format.md.
 #pragma once
 
 #include <string>
@@ -60,7 +63,8 @@ struct RecordingError {
 };
 
 // Reads every device of a recording file. False, with `error` filled, when
-// the file is missing or a line is malformed; nothing is returned then.
+// the file is missing, a directory, larger than kMaxRecordingFileBytes or a
+// line is malformed; nothing is returned then.
 bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices,
                        RecordingError& error);
 bool ParseRecording(const std::string& text, const std::string& file,

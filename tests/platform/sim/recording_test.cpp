@@ -53,6 +53,14 @@ TEST(RecordingParser, WellFormedLines) {
              EXPECT_TRUE(d.model.path.empty());
              EXPECT_THAT(d.reports, IsEmpty());
          }},
+        {"byte-order mark first; B: lines checked, only E: lines played",
+         "\xEF\xBB\xBFR: 1 c0\nB: 0.000100 2 01 ff\nE: 0.000100 2 01 7f\n",
+         [](const RecordedDevice& d) {
+             EXPECT_EQ(d.model.descriptor, (std::vector<uint8_t>{0xc0}));
+             ASSERT_EQ(d.reports.size(), 1u);
+             EXPECT_EQ(d.reports[0].bytes, (std::vector<uint8_t>{0x01, 0x7f}));
+             EXPECT_EQ(d.reports[0].line, 3);
+         }},
         {"no P: line, upper-case hex in I:", "R: 1 C0\nI: 18 ABCD 00eF\n",
          [](const RecordedDevice& d) {
              EXPECT_EQ(d.model.physicalPath, "");
@@ -195,6 +203,12 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
          "unplug: device 0 is already pulled (line 3)"},
         {"plug time goes backwards", header + "# qzdev: unplug 2\n# qzdev: plug 1.999\n", 4,
          "plug time goes backwards"},
+        {"B: before R:", "B: 0.000000 1 00\nR: 1 c0\n", 1, "B: before the R: line"},
+        {"B: length does not match", header + "B: 0.000000 2 01\n", 3, "B: gives length 2 but has 1"},
+        {"byte-order mark not at the start", header + "\xEF\xBB\xBFN: y\n", 3, "not a recording line"},
+        {"control bytes and long lines quoted short and escaped",
+         header + "\x1b[2J" + std::string(100000, 'x') + "\n", 3,
+         "not a recording line: '\\x1b[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
         {"empty file", "", 0, "no device"},
         {"only comments", "# nothing recorded\n\n", 0, "no device"},
     };
@@ -221,6 +235,17 @@ TEST(RecordingParser, ErrorMessageNamesFileAndLine) {
     const std::string missing = kRecordings + "no-such-recording.hid";
     ASSERT_FALSE(ReadRecordingFile(missing, devices, error));
     EXPECT_EQ(error.message(), missing + ": cannot open: No such file or directory");
+}
+
+TEST(RecordingFile, WhatIsNoRecordingFileIsNamedAndUnboundedInputsRefused) {
+    std::vector<RecordedDevice> devices;
+    RecordingError error;
+    ASSERT_FALSE(ReadRecordingFile(kRecordings, devices, error));
+    EXPECT_EQ(error.message(), kRecordings + ": is a directory, not a file");
+    // A node that never ends is read only up to the limit.
+    ASSERT_FALSE(ReadRecordingFile("/dev/zero", devices, error));
+    EXPECT_EQ(error.message(), "/dev/zero: larger than 64 MiB, the limit for a recording");
+    EXPECT_THAT(devices, IsEmpty());
 }
 
 // A plain hid-recorder file, replayed through the bus: a device without
