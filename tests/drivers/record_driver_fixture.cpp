@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "descriptor/parser.h"
+#include "hotplug.h"
 #include "library_state.h"
 #include "record_layout.h"
 
@@ -138,6 +139,15 @@ std::vector<platform::sim::SimReceivedReport> RecordDriverTest::WaitReceived(pla
 Unit* RecordDriverTest::UnitAt(int type, int index) {
     const ProductRow* row = ProductRowForType(type);
     return row ? Library().registry.At(*row, index) : nullptr;
+}
+
+void RecordDriverTest::Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model) {
+    const std::string path = bus().pathOf(device);
+    bus().removeDevice(device);
+    HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Removal, path});
+    device = bus().addDevice(model);
+    ASSERT_EQ(bus().pathOf(device), path);
+    HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, path});
 }
 
 std::string RecordDriverTest::SerialOf(int type, int index) {

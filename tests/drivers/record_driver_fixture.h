@@ -67,6 +67,14 @@ protected:
     std::vector<platform::sim::SimReceivedReport> WaitReceived(platform::sim::SimDeviceId device, size_t count);
 
     static Unit* UnitAt(int type, int index);
+    // The unit in a slot as its driver class; null when empty or of another class.
+    template <class Driver>
+    static Driver* UnitOf(int type, int index) {
+        return dynamic_cast<Driver*>(UnitAt(type, index));
+    }
+    // What the hot-plug monitor does when a unit is pulled and plugged in
+    // again on its path: `device` becomes the new device of `model` there.
+    void Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model);
     // The serial number QZDEV_GetDeviceInfo gives for the unit.
     static std::string SerialOf(int type, int index);
 

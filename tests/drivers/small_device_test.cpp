@@ -12,8 +12,6 @@
 #include "drivers/record_driver_fixture.h"
 #include "drivers/small_device.h"
 #include "drivers/small_device_decode.h"
-#include "hotplug.h"
-#include "library_state.h"
 
 namespace qzdev {
 namespace {
@@ -156,21 +154,6 @@ protected:
     std::vector<std::string> CapturedLines() {
         capturing_ = false;
         return Lines(testing::internal::GetCapturedStdout());
-    }
-
-    template <class Driver>
-    static Driver* UnitOf(int typeCode, int index) {
-        return dynamic_cast<Driver*>(UnitAt(typeCode, index));
-    }
-
-    // What the hot-plug monitor does when a unit is pulled and plugged in again.
-    void Replug(SimDeviceId& device, const platform::sim::SimDeviceModel& model) {
-        const std::string path = bus().pathOf(device);
-        bus().removeDevice(device);
-        HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Removal, path});
-        device = bus().addDevice(model);
-        ASSERT_EQ(bus().pathOf(device), path);
-        HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, path});
     }
 
     bool capturing_ = false;

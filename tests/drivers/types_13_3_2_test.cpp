@@ -11,8 +11,6 @@
 #include "drivers/record_driver_fixture.h"
 #include "drivers/types_13_3_2.h"
 #include "drivers/types_13_3_2_decode.h"
-#include "hotplug.h"
-#include "library_state.h"
 
 namespace qzdev {
 namespace {
@@ -87,23 +85,7 @@ TEST(Types13To2Decoders, Types3And2PassByteOneOn) {
 
 // ---- End to end ----
 
-class Types13To2Test : public test::RecordDriverTest {
-protected:
-    template <class Driver>
-    static Driver* UnitOf(int typeCode, int index) {
-        return dynamic_cast<Driver*>(UnitAt(typeCode, index));
-    }
-
-    // What the hot-plug monitor does when a unit is pulled and plugged in again.
-    void Replug(SimDeviceId& device, const platform::sim::SimDeviceModel& model) {
-        const std::string path = bus().pathOf(device);
-        bus().removeDevice(device);
-        HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Removal, path});
-        device = bus().addDevice(model);
-        ASSERT_EQ(bus().pathOf(device), path);
-        HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, path});
-    }
-};
+class Types13To2Test : public test::RecordDriverTest {};
 
 TEST_F(Types13To2Test, ModelsMatchTheirDrivers) {
     test::ExpectModelMatchesDriver({"type13.rec", Type13Device::kTraits, 768, {{2, 8}}, true});

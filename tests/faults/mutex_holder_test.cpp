@@ -2,7 +2,6 @@
 // while it holds it: input is dropped while it holds it, and flows again
 // once it is gone, as a wait on an abandoned mutex succeeds.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "faults/fault_support.h"
 #include "platform/named_mutex.h"
+#include "support/process_pipe.h"
 
 namespace qzdev::faults {
 namespace {
@@ -22,32 +22,9 @@ using namespace std::chrono_literals;
 // each process one of its own, so that test programs run side by side).
 std::string InputMutexNameOfThisProcess() { return "QZDev_MtxInputCallback.test." + std::to_string(getpid()); }
 
-// One byte at a time between the processes.
-class Pipe {
-public:
-    Pipe() {
-        if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-    }
-    ~Pipe() {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    void Send(char c) { (void)!write(fds_[1], &c, 1); }
-    // The next byte, or 0 when none comes within `patience`.
-    char Receive(std::chrono::milliseconds patience) {
-        pollfd p{fds_[0], POLLIN, 0};
-        char c = 0;
-        if (poll(&p, 1, static_cast<int>(patience.count())) == 1 && read(fds_[0], &c, 1) == 1) return c;
-        return 0;
-    }
-
-private:
-    int fds_[2];
-};
-
 TEST_F(FaultTest, InputFlowsAgainAfterAProcessHoldingTheInputMutexIsKilled) {
     const std::string name = InputMutexNameOfThisProcess();
-    Pipe toHolder, fromHolder;
+    test::ProcessPipe toHolder, fromHolder;
     // Forked before the library starts any thread.
     const pid_t holder = fork();
     ASSERT_GE(holder, 0);

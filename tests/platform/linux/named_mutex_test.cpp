@@ -1,6 +1,7 @@
 // The named mutex across processes: children are forked, and every step
 // between the processes is ordered through pipes.
 #include "platform/named_mutex.h"
+#include "support/process_pipe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,25 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One byte at a time from one process to the other.
-class Pipe {
-public:
-    Pipe() {
-        if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-    }
-    ~Pipe() {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    void signal() { (void)!write(fds_[1], "x", 1); }
-    bool wait() {
-        char c;
-        return read(fds_[0], &c, 1) == 1;
-    }
-
-private:
-    int fds_[2];
-};
+// How long one process waits for the other's next step.
+constexpr auto kStepPatience = 20s;
 
 // Runs `body` in a child process and returns its pid; the child's exit
 // status is 0 when the body returned true.
@@ -93,18 +77,18 @@ TEST_F(NamedMutexTest, SerialisesTwoProcesses) {
 TEST_F(NamedMutexTest, TimesOutWhileAnotherProcessHoldsIt) {
     auto mutex = OpenNamedMutex(name);
     ASSERT_TRUE(mutex);
-    Pipe locked, release;
+    test::ProcessPipe locked, release;
     const pid_t child = Fork([&] {
         auto own = OpenNamedMutex(name);  // the child's own open finds the same mutex
         if (!own || !own->lockFor(1000ms)) return false;
-        locked.signal();
-        release.wait();
+        locked.Send('L');
+        release.Receive(kStepPatience);
         own->unlock();
         return true;
     });
-    ASSERT_TRUE(locked.wait());
+    ASSERT_EQ(locked.Receive(kStepPatience), 'L');
     EXPECT_FALSE(mutex->lockFor(20ms));
-    release.signal();
+    release.Send('R');
     ASSERT_TRUE(ExitedCleanly(child));
     EXPECT_TRUE(mutex->lockFor(1000ms));
     mutex->unlock();
@@ -198,17 +182,17 @@ TEST_F(NamedMutexTest, InitialisesAnObjectLeftHalfMade) {
         close(fd);
         auto mutex = OpenNamedMutex(name);
         ASSERT_TRUE(mutex);
-        Pipe locked, release;
+        test::ProcessPipe locked, release;
         const pid_t child = Fork([&] {
             if (!mutex->lockFor(1000ms)) return false;
-            locked.signal();
-            release.wait();
+            locked.Send('L');
+            release.Receive(kStepPatience);
             mutex->unlock();
             return true;
         });
-        ASSERT_TRUE(locked.wait());
+        ASSERT_EQ(locked.Receive(kStepPatience), 'L');
         EXPECT_FALSE(mutex->lockFor(20ms));  // a working mutex, not zeroed memory
-        release.signal();
+        release.Send('R');
         EXPECT_TRUE(ExitedCleanly(child));
         TearDown();
     }
