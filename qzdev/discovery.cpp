@@ -16,23 +16,23 @@ namespace {
 constexpr int kEnumerationAttempts = 16;
 }  // namespace
 
-int MatchVendorProduct(const std::string& path, uint16_t vendorId, uint16_t productId) {
-    std::unique_ptr<platform::HidHandle> handle = platform::CurrentBus().open(path);
+int MatchVendorProduct(platform::HidBus& bus, const std::string& path, uint16_t vendorId, uint16_t productId) {
+    std::unique_ptr<platform::HidHandle> handle = bus.open(path);
     if (!handle) return 0;
     platform::DeviceAttributes attributes;
     const bool ok = handle->attributes(attributes);
     return ok && attributes.vendorId == vendorId && attributes.productId == productId ? 1 : 0;
 }
 
-const ProductRow* IdentifyDevice(const std::string& path) {
+const ProductRow* IdentifyDevice(platform::HidBus& bus, const std::string& path) {
     const uint16_t vendorId = MakerVendorId();
     for (const ProductRow& row : kProductTable)
-        if (MatchVendorProduct(path, vendorId, row.productId) == 1) return &row;
+        if (MatchVendorProduct(bus, path, vendorId, row.productId) == 1) return &row;
     return nullptr;
 }
 
-void RunDiscovery(Registry& registry) {
-    std::unique_ptr<platform::InterfaceSet> set = platform::CurrentBus().presentInterfaces();
+void RunDiscovery(Registry& registry, platform::HidBus& bus) {
+    std::unique_ptr<platform::InterfaceSet> set = bus.presentInterfaces();
     if (!set) {
         DebugLog("the set of present HID interfaces cannot be had");
         return;
@@ -58,14 +58,14 @@ void RunDiscovery(Registry& registry) {
             continue;
         }
         try {
-            const ProductRow* row = IdentifyDevice(path);
+            const ProductRow* row = IdentifyDevice(bus, path);
             if (row == nullptr) continue;
-            UnitPtr unit = row->makeUnit(path);
+            UnitPtr unit = row->makeUnit(bus, path);
             if (!unit) continue;
             int& index = nextIndex[row->typeCode];
             if (index >= row->slots) continue;  // the type's table is full: the unit goes
             // A unit that cannot start leaves its index to the next one.
-            if (registry.PlaceAndStart(*row, index, std::move(unit))) ++index;
+            if (registry.PlaceAndStart(*row, index, std::move(unit), bus)) ++index;
         } catch (const std::exception& failure) {
             // No memory or no thread for this unit: it is skipped, the pass goes on.
             DebugLog("%s: %s", path.c_str(), failure.what());

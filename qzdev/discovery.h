@@ -4,21 +4,23 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/hid_bus.h"
 #include "product_table.h"
 #include "registry.h"
 
 namespace qzdev {
 
-// Opens the path and compares its vendor and product IDs; 1 on a match.
-int MatchVendorProduct(const std::string& path, uint16_t vendorId, uint16_t productId);
+// Opens the path on `bus` and compares its vendor and product IDs; 1 on a match.
+int MatchVendorProduct(platform::HidBus& bus, const std::string& path, uint16_t vendorId, uint16_t productId);
 
 // The product table row of the device on a path, trying the rows in order;
 // null when it is no unit of the maker.
-const ProductRow* IdentifyDevice(const std::string& path);
+const ProductRow* IdentifyDevice(platform::HidBus& bus, const std::string& path);
 
-// One discovery pass into an empty registry: every interface of the maker
-// gets a unit of its type at the next index, in enumeration order; one
-// beyond its type's slots is destroyed. Controlling thread.
-void RunDiscovery(Registry& registry);
+// One discovery pass over the interfaces of `bus` into an empty registry:
+// every interface of the maker gets a unit of its type at the next index, in
+// enumeration order, opened on `bus`; one beyond its type's slots is
+// destroyed. Controlling thread.
+void RunDiscovery(Registry& registry, platform::HidBus& bus);
 
 }  // namespace qzdev

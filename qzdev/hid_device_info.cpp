@@ -110,9 +110,9 @@ bool ReadHidCapabilities(HidDeviceInfo& hid) {
     return true;
 }
 
-bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, const std::string& devicePath) {
+bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bus, const std::string& devicePath) {
     hid = std::make_unique<HidDeviceInfo>();
-    hid->handle = platform::CurrentBus().open(devicePath);
+    hid->handle = bus.open(devicePath);
     if (!hid->handle) {
         DebugLog("cannot open %s", devicePath.c_str());
         return false;

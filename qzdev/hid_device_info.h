@@ -54,11 +54,11 @@ struct HidDeviceInfo {
     const HidReportKindTables& of(ReportKind kind) const { return kinds[static_cast<int>(kind)]; }
 };
 
-// Opens the path and fills a new record. Returns the identified flag: true
+// Opens the path on `bus` and fills a new record. Returns the identified flag: true
 // when the descriptor was read and parsed, the attributes read and the
 // tables built. The record is created whatever the outcome; with a failed
 // open it holds no handle and empty tables.
-bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, const std::string& devicePath);
+bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bus, const std::string& devicePath);
 
 // Fills the report buffers, capability arrays and control tables of all
 // three report kinds from `caps` and `preparsedData`. False when the tables

@@ -13,7 +13,8 @@ namespace qzdev {
 
 namespace {
 
-bool g_started = false;
+// The bus whose device events are watched; null while none are.
+platform::HidBus* g_watched = nullptr;
 
 struct Found {
     const ProductRow* row = nullptr;
@@ -38,7 +39,7 @@ void HandleRemoval(Registry& registry, const std::string& path) {
     NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_REMOVED);
 }
 
-void HandleArrival(Registry& registry, const std::string& path) {
+void HandleArrival(Registry& registry, platform::HidBus& bus, const std::string& path) {
     Found owner = FindOwner(registry, path);
     if (owner.row != nullptr) {
         // A unit that comes back on its path: the same unit, restarted.
@@ -54,16 +55,16 @@ void HandleArrival(Registry& registry, const std::string& path) {
         }
         unit->setConnected(true);
     } else {
-        const ProductRow* row = IdentifyDevice(path);
+        const ProductRow* row = IdentifyDevice(bus, path);
         if (row == nullptr) return;
-        UnitPtr unit = row->makeUnit(path);
+        UnitPtr unit = row->makeUnit(bus, path);
         if (!unit) return;
         const int index = registry.LowestEmptySlot(*row);
         if (index < 0) {
             DebugLog("no free slot of type %d for %s", row->typeCode, path.c_str());
             return;  // the new unit is destroyed here, unreported
         }
-        if (!registry.PlaceAndStart(*row, index, std::move(unit))) return;  // unreported
+        if (!registry.PlaceAndStart(*row, index, std::move(unit), bus)) return;  // unreported
         owner = {row, index};
     }
     NotifyDeviceChange(owner.row->typeCode, static_cast<uint16_t>(owner.index), QZDEV_EVENT_ARRIVED);
@@ -71,23 +72,26 @@ void HandleArrival(Registry& registry, const std::string& path) {
 
 }  // namespace
 
-bool StartDeviceEvents(void* instanceHandle, void (*eventsPending)()) {
+bool StartDeviceEvents(platform::HidBus& bus, void* instanceHandle, void (*eventsPending)()) {
     if (!platform::StartEventDelivery(instanceHandle, eventsPending)) return false;
-    g_started = platform::CurrentBus().startEvents();
-    if (!g_started) platform::StopEventDelivery();
-    return g_started;
+    if (!bus.startEvents()) {
+        platform::StopEventDelivery();
+        return false;
+    }
+    g_watched = &bus;
+    return true;
 }
 
 void StopDeviceEvents() {
-    if (!g_started) return;
-    platform::CurrentBus().stopEvents();
+    if (g_watched == nullptr) return;
+    g_watched->stopEvents();
     platform::StopEventDelivery();
-    g_started = false;
+    g_watched = nullptr;
 }
 
-bool DeviceEventsStarted() { return g_started; }
+bool DeviceEventsStarted() { return g_watched != nullptr; }
 
-void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event) {
+void HandleDeviceEvent(Registry& registry, platform::HidBus& bus, const platform::DeviceEvent& event) {
     // Cut to what a unit's path holds, a longer path could name another
     // unit: such an event is dropped whole.
     if (event.path.size() > kMaxDevicePathLength) {
@@ -97,7 +101,7 @@ void HandleDeviceEvent(Registry& registry, const platform::DeviceEvent& event) {
     try {
         const std::string path = text::UpperCasedAscii(event.path);
         if (event.kind == platform::DeviceEvent::Kind::Removal) HandleRemoval(registry, path);
-        else HandleArrival(registry, path);
+        else HandleArrival(registry, bus, path);
     } catch (const std::exception& error) {
         // A unit that cannot be allocated (or whose threads cannot be had)
         // is not reported; no exception may reach the client's loop.

@@ -41,9 +41,10 @@ int NoThrow(int onFailure, Step step) {
 int HandlePendingEvents() {
     if (InsideCallback() || !DeviceEventsStarted()) return 0;
     return NoThrow(0, [] {
+        LibraryState& library = Library();
         int handled = 0;
-        for (const platform::DeviceEvent& event : platform::CurrentBus().takeEvents()) {
-            HandleDeviceEvent(Library().registry, event);
+        for (const platform::DeviceEvent& event : library.bus->takeEvents()) {
+            HandleDeviceEvent(library.registry, *library.bus, event);
             ++handled;
         }
         return handled;
@@ -61,11 +62,12 @@ QZDEV_API int QZDEV_Init(void* instanceHandle) {
     QZDEV_Close();
     return NoThrow(0, [&] {
         LibraryState& library = Library();
+        library.bus = platform::SelectedBus();
         library.instanceHandle = instanceHandle;
         // Events are watched before discovery, so that a unit plugged in
         // while it runs is not missed; its arrival then restarts the unit.
-        if (instanceHandle != nullptr) StartDeviceEvents(instanceHandle, OnEventsPending);
-        RunDiscovery(library.registry);
+        if (instanceHandle != nullptr) StartDeviceEvents(*library.bus, instanceHandle, OnEventsPending);
+        RunDiscovery(library.registry, *library.bus);
         return 0;
     });
 }
@@ -76,6 +78,7 @@ QZDEV_API int QZDEV_Close(void) {
     StopDeviceEvents();
     ForgetCallbacks();
     library.registry.Clear();
+    library.bus.reset();
     library.instanceHandle = nullptr;
     return 0;
 }
@@ -90,7 +93,7 @@ QZDEV_API int QZDEV_GetDeviceInfo(int deviceType, int unitIndex, DeviceInfo* inf
 }
 
 QZDEV_API int QZDEV_GetEventDescriptor(void) {
-    return DeviceEventsStarted() ? platform::CurrentBus().eventDescriptor() : -1;
+    return DeviceEventsStarted() ? Library().bus->eventDescriptor() : -1;
 }
 
 QZDEV_API int QZDEV_HandleEvents(void) { return HandlePendingEvents(); }

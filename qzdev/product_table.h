@@ -10,14 +10,19 @@
 
 #include "unit_ptr.h"
 
+namespace qzdev::platform {
+class HidBus;
+}
+
 namespace qzdev {
 
 enum class UnitFamily { Hid, Slim };
 
-// Makes the driver object of a row's class on a device path. A Hid-family
-// unit has opened its device and made its open-time reads when this returns;
-// a Slim-family unit has only recorded its path.
-using UnitFactory = UnitPtr (*)(std::string_view devicePath);
+// Makes the driver object of a row's class on a device path of `bus`. A
+// Hid-family unit has opened its device on `bus` and made its open-time reads
+// when this returns; a Slim-family unit has only recorded its path (the
+// registry opens it on the bus once it is placed).
+using UnitFactory = UnitPtr (*)(platform::HidBus& bus, std::string_view devicePath);
 
 struct ProductRow {
     int typeCode;

@@ -12,7 +12,7 @@ Unit* Registry::At(const ProductRow& row, int index) const {
     return slots_[row.firstSlot + index].load(std::memory_order_acquire);
 }
 
-bool Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
+bool Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit, platform::HidBus& bus) {
     Unit* raw = unit.get();
     const int slot = row.firstSlot + index;
     // Threads start only once the index is known, so input never reaches
@@ -24,7 +24,7 @@ bool Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit) {
     // another unit's read thread never reads it halfway, and a unit that
     // could not start (or whose Open throws) goes with `unit`, leaving the
     // slot empty for the next one.
-    if (raw->family() == UnitFamily::Slim) raw->Open();
+    if (raw->family() == UnitFamily::Slim) raw->Open(bus);
     else raw->Start();
     if (!raw->running()) return false;
     owners_[slot] = std::move(unit);

@@ -23,11 +23,11 @@ public:
     // The unit in a slot, or null. Any thread.
     Unit* At(const ProductRow& row, int index) const;
 
-    // Starts the unit (a Slim-family unit is opened, which starts it), then
-    // stores it at `index` and marks it connected: no other thread can reach
-    // it before it runs. False, with the unit destroyed and the slot left
-    // empty, when it cannot be started. Controlling thread.
-    bool PlaceAndStart(const ProductRow& row, int index, UnitPtr unit);
+    // Starts the unit (a Slim-family unit is opened on `bus`, which starts
+    // it), then stores it at `index` and marks it connected: no other thread
+    // can reach it before it runs. False, with the unit destroyed and the slot
+    // left empty, when it cannot be started. Controlling thread.
+    bool PlaceAndStart(const ProductRow& row, int index, UnitPtr unit, platform::HidBus& bus);
     // The lowest empty index of the type's table, or -1 when it is full.
     int LowestEmptySlot(const ProductRow& row) const;
 

@@ -82,6 +82,6 @@ int ZephalDevice::SetBrightness(int level) {
     return BuildAndQueue([&] { return MakeBrightnessReport(level); });
 }
 
-UnitPtr MakeZephalDevice(std::string_view devicePath) { return MakeHidUnit<ZephalDevice>(devicePath); }
+UnitPtr MakeZephalDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<ZephalDevice>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

@@ -12,8 +12,8 @@ void Type05Device::ReadAtOpen() {
 
 void Type10Device::ReadAtOpen() { (void)ReadFeature(kType10OpenReportId, kType10OpenReportLength); }
 
-UnitPtr MakeType05Device(std::string_view devicePath) { return MakeHidUnit<Type05Device>(devicePath); }
-UnitPtr MakeType08Device(std::string_view devicePath) { return MakeHidUnit<Type08Device>(devicePath); }
-UnitPtr MakeType10Device(std::string_view devicePath) { return MakeHidUnit<Type10Device>(devicePath); }
+UnitPtr MakeType05Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type05Device>(bus, devicePath); }
+UnitPtr MakeType08Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type08Device>(bus, devicePath); }
+UnitPtr MakeType10Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type10Device>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

@@ -15,6 +15,6 @@ void DraveDevice::ParseReport(std::span<const uint8_t> report, size_t length) {
     RecordUnit::ParseReport(report, length);
 }
 
-UnitPtr MakeDraveDevice(std::string_view devicePath) { return MakeHidUnit<DraveDevice>(devicePath); }
+UnitPtr MakeDraveDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<DraveDevice>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

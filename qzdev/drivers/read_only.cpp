@@ -37,7 +37,7 @@ void Type14Device::Dispatch(Type14InputState record) const {
     DispatchInput(kTraits.typeCode, static_cast<uint16_t>(slotIndex()), &record);
 }
 
-UnitPtr MakeType09Device(std::string_view devicePath) { return MakeHidUnit<Type09Device>(devicePath); }
-UnitPtr MakeType14Device(std::string_view devicePath) { return MakeHidUnit<Type14Device>(devicePath); }
+UnitPtr MakeType09Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type09Device>(bus, devicePath); }
+UnitPtr MakeType14Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type14Device>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

@@ -25,9 +25,9 @@ void Type07Device::ReadAtOpen() {
     Store(state);
 }
 
-UnitPtr MakeType06Device(std::string_view devicePath) { return MakeHidUnit<Type06Device>(devicePath); }
-UnitPtr MakeType04Device(std::string_view devicePath) { return MakeHidUnit<Type04Device>(devicePath); }
-UnitPtr MakeType07Device(std::string_view devicePath) { return MakeHidUnit<Type07Device>(devicePath); }
-UnitPtr MakeType01Device(std::string_view devicePath) { return MakeHidUnit<Type01Device>(devicePath); }
+UnitPtr MakeType06Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type06Device>(bus, devicePath); }
+UnitPtr MakeType04Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type04Device>(bus, devicePath); }
+UnitPtr MakeType07Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type07Device>(bus, devicePath); }
+UnitPtr MakeType01Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type01Device>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

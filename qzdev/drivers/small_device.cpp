@@ -72,8 +72,8 @@ void TelunDevice::ParseReport(std::span<const uint8_t> report, size_t length) {
     DispatchInput(kTraits.typeCode, static_cast<uint16_t>(slotIndex()), &state);
 }
 
-UnitPtr MakeKorvinDevice(std::string_view devicePath) { return MakeSlimUnit<KorvinDevice>(devicePath); }
-UnitPtr MakeMarosDevice(std::string_view devicePath) { return MakeSlimUnit<MarosDevice>(devicePath); }
-UnitPtr MakeTelunDevice(std::string_view devicePath) { return MakeSlimUnit<TelunDevice>(devicePath); }
+UnitPtr MakeKorvinDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeSlimUnit<KorvinDevice>(bus, devicePath); }
+UnitPtr MakeMarosDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeSlimUnit<MarosDevice>(bus, devicePath); }
+UnitPtr MakeTelunDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeSlimUnit<TelunDevice>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

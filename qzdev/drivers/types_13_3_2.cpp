@@ -23,8 +23,8 @@ template class SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Read
 template class SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads>;
 template class SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads>;
 
-UnitPtr MakeType13Device(std::string_view devicePath) { return MakeHidUnit<Type13Device>(devicePath); }
-UnitPtr MakeType03Device(std::string_view devicePath) { return MakeHidUnit<Type03Device>(devicePath); }
-UnitPtr MakeType02Device(std::string_view devicePath) { return MakeHidUnit<Type02Device>(devicePath); }
+UnitPtr MakeType13Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type13Device>(bus, devicePath); }
+UnitPtr MakeType03Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type03Device>(bus, devicePath); }
+UnitPtr MakeType02Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type02Device>(bus, devicePath); }
 
 }  // namespace qzdev::drivers

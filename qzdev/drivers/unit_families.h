@@ -18,8 +18,8 @@ class SlimHidUnit : public Unit {
 public:
     using Unit::Unit;
 
-    void Open() override {
-        Unit::Open();
+    void Open(platform::HidBus& bus) override {
+        Unit::Open(bus);
         Start();
     }
     void Close() override { Unit::Close(); }
@@ -29,14 +29,15 @@ public:
 
 // Makes a Hid-family unit, which opens its device at once.
 template <class Driver>
-UnitPtr MakeHidUnit(std::string_view devicePath) {
+UnitPtr MakeHidUnit(platform::HidBus& bus, std::string_view devicePath) {
     UnitPtr unit(new Driver(devicePath));
-    unit->Open();
+    unit->Open(bus);
     return unit;
 }
 
+// Makes a Slim-family unit, which the registry opens on the bus once placed.
 template <class Driver>
-UnitPtr MakeSlimUnit(std::string_view devicePath) {
+UnitPtr MakeSlimUnit(platform::HidBus&, std::string_view devicePath) {
     return UnitPtr(new Driver(devicePath));
 }
 

@@ -49,14 +49,15 @@ Unit::~Unit() {
     if (readThread_.joinable() || writeThread_.joinable()) std::terminate();
 }
 
-void Unit::Open() {
+void Unit::Open(platform::HidBus& bus) {
+    bus_ = &bus;
     identified_ = OpenDevice();
     if (unitHandle() != nullptr) ReadAtOpen();
 }
 
 bool Unit::OpenDevice() {
     serialNumber_.clear();
-    const bool ok = OpenHidDeviceInfo(hid_, devicePath_);
+    const bool ok = OpenHidDeviceInfo(hid_, *bus_, devicePath_);
     // The queue's slots are made now, so that neither queueing nor sending
     // allocates; a report longer than the device takes is refused.
     const HidCaps caps = hid_ ? hid_->caps : HidCaps{};
@@ -83,7 +84,7 @@ bool Unit::Start() {
     queue_.ResetReleases();
     if (hid_) {
         hid_->handle.reset();
-        hid_->handle = platform::CurrentBus().open(devicePath_);
+        hid_->handle = bus_->open(devicePath_);
         if (!hid_->handle) DebugLog("cannot reopen %s", devicePath_.c_str());
     }
     try {
@@ -139,7 +140,7 @@ void Unit::ReadThread() {
         case platform::ReadStatus::Gone:
             // Once per run: the backend may not have heard of the removal
             // (a lost device event); the controlling thread then handles it.
-            if (!askedForRescan) platform::CurrentBus().requestRescan();
+            if (!askedForRescan) bus_->requestRescan();
             askedForRescan = true;
             WaitWhileGone();
             break;
@@ -157,7 +158,7 @@ void Unit::WriteThread() {
     enum class State { Running, Draining, Ended } state = State::Running;
     while (state != State::Ended) {
         if (UsesWriteHandle(step) && !context.writeHandle)
-            context.writeHandle = platform::CurrentBus().open(devicePath_);
+            context.writeHandle = bus_->open(devicePath_);
         if (state == State::Running) {
             // Idle: wait without a time limit; a queued report or the stop
             // releases the signal. While reports wait, pass every 10 ms.

@@ -60,10 +60,12 @@ public:
     bool connected() const { return connected_.load(std::memory_order_acquire) != 0; }
     void setConnected(bool on) { connected_.store(on ? 1 : 0, std::memory_order_release); }
 
-    // Opens the device, identifies it and makes the driver's open-time reads.
-    // Hid family: right after construction; Slim family: after placement,
-    // and it then starts the unit too.
-    virtual void Open();
+    // Opens the device on `bus`, identifies it and makes the driver's
+    // open-time reads. The unit keeps to that bus: Start opens its handles
+    // there, and `bus` must outlive the unit. Hid family: right after
+    // construction; Slim family: after placement, and it then starts the
+    // unit too.
+    virtual void Open(platform::HidBus& bus);
     // Stops the unit and releases its HID record and queue. Before destruction.
     virtual void Close();
 
@@ -121,6 +123,7 @@ private:
     void WaitWhileGone();
 
     const DriverTraits& traits_;
+    platform::HidBus* bus_ = nullptr;  // set by Open
     std::string devicePath_;
     std::string serialNumber_;
     std::atomic<int> slotIndex_{kUnplacedSlotIndex};

@@ -29,10 +29,10 @@ std::shared_ptr<HidBus> DefaultBus() {
 
 }  // namespace
 
-HidBus& CurrentBus() {
+std::shared_ptr<HidBus> SelectedBus() {
     std::lock_guard lock(g_busMutex);
     if (!g_bus) g_bus = DefaultBus();
-    return *g_bus;
+    return g_bus;
 }
 
 std::vector<std::string> DefaultBusProblems() {

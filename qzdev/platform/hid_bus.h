@@ -112,14 +112,17 @@ public:
     virtual void requestRescan() {}
 };
 
-// The backend in use. Defaults to the system's backend (MakeSystemBus: hidraw
-// on Linux, hid.dll on Windows); the tools and the tests
-// switch to a simulated bus. Set only while the library is not initialised.
-HidBus& CurrentBus();
+// The bus the next QZDEV_Init runs on, which hands it on to discovery, the
+// units and hot-plug; nothing else in the library looks it up. Unless a
+// program chose one (UseBus: the tools and the tests choose a simulated
+// bus), the default: the simulated devices that QZDEV_SIMULATE names, else
+// the system's backend (MakeSystemBus: hidraw on Linux, hid.dll on Windows).
+std::shared_ptr<HidBus> SelectedBus();
+// Chooses the bus of later QZDEV_Init calls; null: the default again.
 void UseBus(std::shared_ptr<HidBus> bus);
 // The entries of QZDEV_SIMULATE that the default bus could not use, one line
 // each (which entry, why), as told on standard error when it was made; makes
-// the bus when none is in use yet. Empty when every entry was used.
+// the bus when none is selected yet. Empty when every entry was used.
 std::vector<std::string> DefaultBusProblems();
 std::shared_ptr<HidBus> MakeSystemBus();
 

@@ -60,9 +60,9 @@ protected:
     // Places a recording driver on a new simulated panel at `index`.
     RecordingDriver& PlaceRecorder(int index, platform::sim::SimDeviceId& device) {
         device = bus().addDevice(MakerDevice(100));
-        UnitPtr unit = test::MakeRecordingDriver(kPanelTraits, bus().pathOf(device));
+        UnitPtr unit = test::MakeRecordingDriver(bus(), kPanelTraits, bus().pathOf(device));
         auto& recorder = static_cast<RecordingDriver&>(*unit);
-        Library().registry.PlaceAndStart(*ProductRowForType(12), index, std::move(unit));
+        Library().registry.PlaceAndStart(*ProductRowForType(12), index, std::move(unit), bus());
         return recorder;
     }
 

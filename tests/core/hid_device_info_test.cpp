@@ -97,7 +97,7 @@ TEST_F(OpenHidDeviceInfoTest, FillsTheRecordFromTheDevice) {
     model.versionNumber = 0x0201;
     const auto id = bus().addDevice(model);
     std::unique_ptr<HidDeviceInfo> hid;
-    ASSERT_TRUE(OpenHidDeviceInfo(hid, bus().pathOf(id)));
+    ASSERT_TRUE(OpenHidDeviceInfo(hid, bus(), bus().pathOf(id)));
     EXPECT_NE(hid->handle, nullptr);
     EXPECT_EQ(hid->attributes.versionNumber, 0x0201);
     EXPECT_EQ(hid->caps.inputReportByteLength, 8);
@@ -123,7 +123,7 @@ TEST_F(OpenHidDeviceInfoTest, FailuresLeaveAnEmptyRecord) {
     for (const auto& model : {closed, unreadable, malformed}) {
         const auto id = bus().addDevice(model);
         std::unique_ptr<HidDeviceInfo> hid;
-        EXPECT_FALSE(OpenHidDeviceInfo(hid, bus().pathOf(id)));
+        EXPECT_FALSE(OpenHidDeviceInfo(hid, bus(), bus().pathOf(id)));
         ASSERT_NE(hid, nullptr);
         EXPECT_EQ(hid->handle != nullptr, !model.faults.openFails);
         EXPECT_TRUE(hid->inputReportBuffer.empty());

@@ -218,8 +218,8 @@ TEST_F(HotplugTest, SecondArrivalRestartsTheUnitAndIsReportedAgain) {
     const std::vector<uint8_t> openReads = bus().featureGetsAsked(panel);
     const int opens = bus().openCount(panel);
     g_changes.insideHandleEvents = true;
-    HandleDeviceEvent(Library().registry, DeviceEvent{DeviceEvent::Kind::Arrival, bus().pathOf(panel)});
-    HandleDeviceEvent(Library().registry, DeviceEvent{DeviceEvent::Kind::Arrival, bus().pathOf(panel)});
+    HandleDeviceEvent(Library().registry, bus(), DeviceEvent{DeviceEvent::Kind::Arrival, bus().pathOf(panel)});
+    HandleDeviceEvent(Library().registry, bus(), DeviceEvent{DeviceEvent::Kind::Arrival, bus().pathOf(panel)});
     EXPECT_THAT(Changes(), ElementsAre(Change{kPanel, 0, QZDEV_EVENT_ARRIVED}, Change{kPanel, 0, QZDEV_EVENT_ARRIVED}));
     EXPECT_GT(bus().openCount(panel), opens);
     EXPECT_EQ(bus().featureGetsAsked(panel), openReads);
@@ -239,10 +239,10 @@ TEST_F(HotplugTest, OverlongNotificationPathIsIgnored) {
     const std::string path = bus().pathOf(panel);
     diagnostics().Expect("ignoring a device event with a path of 300 characters");
     for (const auto kind : {DeviceEvent::Kind::Removal, DeviceEvent::Kind::Arrival})
-        HandleDeviceEvent(Library().registry, DeviceEvent{kind, path + std::string(41, 'y')});
+        HandleDeviceEvent(Library().registry, bus(), DeviceEvent{kind, path + std::string(41, 'y')});
     EXPECT_THAT(Changes(), IsEmpty());
     EXPECT_TRUE(PanelUnit(0)->connected());
-    HandleDeviceEvent(Library().registry, DeviceEvent{DeviceEvent::Kind::Removal, path});
+    HandleDeviceEvent(Library().registry, bus(), DeviceEvent{DeviceEvent::Kind::Removal, path});
     EXPECT_THAT(Changes(), ElementsAre(Change{kPanel, 0, QZDEV_EVENT_REMOVED}));
 }
 

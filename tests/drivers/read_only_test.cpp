@@ -150,7 +150,7 @@ TEST_F(ReadOnlyDriverTest, Type14InitialStateReachesTheCallbackWithThePlacedInde
     model.featureReplies[2] = {2, 0x20, 0x55, 0x44};
     model.serialNumber = "NOT-READ";
     const auto second = bus().addDevice(model);
-    HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, bus().pathOf(second)});
+    HandleDeviceEvent(Library().registry, bus(), {platform::DeviceEvent::Kind::Arrival, bus().pathOf(second)});
     ASSERT_NE(UnitAt(14, 1), nullptr);
     ASSERT_TRUE(WaitInputs(1));
     EXPECT_EQ(bus().featureGetsAsked(second), std::vector<uint8_t>{2});
@@ -191,7 +191,7 @@ TEST_F(ReadOnlyDriverTest, Type14WithoutAnInitialStateOrPositionNotifiesNothingA
         model.featureReplies.clear();
         if (c.reply) model.featureReplies[2] = *c.reply;
         devices.push_back(bus().addDevice(model));
-        HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, bus().pathOf(devices.back())});
+        HandleDeviceEvent(Library().registry, bus(), {platform::DeviceEvent::Kind::Arrival, bus().pathOf(devices.back())});
     }
     // A report with a position to each in turn: its read thread hands on
     // whatever the unit's open left pending before it reads the report.

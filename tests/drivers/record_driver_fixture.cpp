@@ -144,10 +144,10 @@ Unit* RecordDriverTest::UnitAt(int type, int index) {
 void RecordDriverTest::Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model) {
     const std::string path = bus().pathOf(device);
     bus().removeDevice(device);
-    HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Removal, path});
+    HandleDeviceEvent(Library().registry, bus(), {platform::DeviceEvent::Kind::Removal, path});
     device = bus().addDevice(model);
     ASSERT_EQ(bus().pathOf(device), path);
-    HandleDeviceEvent(Library().registry, {platform::DeviceEvent::Kind::Arrival, path});
+    HandleDeviceEvent(Library().registry, bus(), {platform::DeviceEvent::Kind::Arrival, path});
 }
 
 std::string RecordDriverTest::SerialOf(int type, int index) {

@@ -160,7 +160,7 @@ TEST_F(RefusedCallTest, RestartThatCannotHaveItsThreadsLeavesTheUnitNotConnected
     // An arrival for the connected unit restarts it; the restart fails.
     diagnostics().Expect("cannot start");
     RefuseThreads(1, 1);
-    HandleDeviceEvent(Library().registry, arrival);
+    HandleDeviceEvent(Library().registry, bus(), arrival);
     Allow();
     EXPECT_FALSE(UnitAt(12, 0)->connected());
     EXPECT_FALSE(UnitAt(12, 0)->running());
@@ -168,7 +168,7 @@ TEST_F(RefusedCallTest, RestartThatCannotHaveItsThreadsLeavesTheUnitNotConnected
     EXPECT_EQ(g_changes, (std::vector<Change>{{12, 0, QZDEV_EVENT_REMOVED}}));
 
     // The next arrival starts it in its slot.
-    HandleDeviceEvent(Library().registry, arrival);
+    HandleDeviceEvent(Library().registry, bus(), arrival);
     EXPECT_TRUE(UnitAt(12, 0)->connected());
     EXPECT_EQ(QZDEV_ZephalGetCount(), 1);
     EXPECT_EQ(g_changes.back(), (Change{12, 0, QZDEV_EVENT_ARRIVED}));

@@ -26,7 +26,7 @@ protected:
     RecordingDriver& StartUnit(const DriverTraits& traits, platform::sim::SimDeviceModel model = MakerDevice(100)) {
         traits_ = traits;
         device_ = bus().addDevice(model);
-        unit_ = test::MakeRecordingDriver(traits_, bus().pathOf(device_));
+        unit_ = test::MakeRecordingDriver(bus(), traits_, bus().pathOf(device_));
         unit_->Start();
         return static_cast<RecordingDriver&>(*unit_);
     }

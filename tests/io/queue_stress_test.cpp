@@ -100,23 +100,12 @@ private:
     std::vector<Attempt> attempts_;
 };
 
-class QueueStressTest : public test::SimBusTest {
-protected:
-    void SetUp() override {
-        SimBusTest::SetUp();
-        flaky_ = std::make_shared<FlakySendBus>();
-        bus_ = flaky_;
-        platform::UseBus(bus_);
-    }
-
-    std::shared_ptr<FlakySendBus> flaky_;
-};
-
-TEST_F(QueueStressTest, EveryAcceptedReportIsSentOnceInItsProducersOrderOrLostToADrain) {
-    const platform::sim::SimDeviceId device = bus().addDevice(test::MakerDevice(100));
+TEST(QueueStressTest, EveryAcceptedReportIsSentOnceInItsProducersOrderOrLostToADrain) {
+    FlakySendBus bus;
+    const platform::sim::SimDeviceId device = bus.addDevice(test::MakerDevice(100));
     static const DriverTraits kTraits{12, UnitFamily::Hid, OutputStep::FeatureSend, {}, 8};
-    UnitPtr unit = test::MakeRecordingDriver(kTraits, bus().pathOf(device));
-    flaky_->watch(unit.get());
+    UnitPtr unit = test::MakeRecordingDriver(bus, kTraits, bus.pathOf(device));
+    bus.watch(unit.get());
     unit->Start();
 
     // Each producer queues its reports in order, each until it is accepted.
@@ -147,14 +136,14 @@ TEST_F(QueueStressTest, EveryAcceptedReportIsSentOnceInItsProducersOrderOrLostTo
     for (std::thread& t : producers) t.join();
     unit->Stop();  // the last drain
     EXPECT_EQ(unit->queuedReports(), 0u);
-    flaky_->watch(nullptr);
+    bus.watch(nullptr);
 
     std::map<Tag, int> sent;  // times sent
     std::map<Tag, const Attempt*> last;
     std::array<int, kProducers> lastSent;
     lastSent.fill(-1);
     int outOfOrder = 0;
-    const std::vector<Attempt> attempts = flaky_->attempts();
+    const std::vector<Attempt> attempts = bus.attempts();
     for (const Attempt& a : attempts) {
         last[a.tag] = &a;
         if (!a.ok) continue;

@@ -29,9 +29,9 @@ void RecordingDriver::ParseReport(std::span<const uint8_t> report, size_t length
     changed_.notify_all();
 }
 
-UnitPtr MakeRecordingDriver(const DriverTraits& traits, const std::string& path) {
+UnitPtr MakeRecordingDriver(platform::HidBus& bus, const DriverTraits& traits, const std::string& path) {
     UnitPtr unit(new RecordingDriver(traits, path));
-    unit->Open();
+    unit->Open(bus);
     return unit;
 }
 

@@ -31,7 +31,8 @@ private:
     std::vector<size_t> lengths_;
 };
 
-// Makes and opens a recording driver on a path.
-UnitPtr MakeRecordingDriver(const DriverTraits& traits, const std::string& path);
+// Makes a recording driver and opens it on a path of `bus`, which must
+// outlive it.
+UnitPtr MakeRecordingDriver(platform::HidBus& bus, const DriverTraits& traits, const std::string& path);
 
 }  // namespace qzdev::test
