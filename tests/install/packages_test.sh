@@ -6,18 +6,24 @@
 # the packages and checks that nothing of them is left.
 #
 #   packages_test.sh PACKAGES_DIR ROOT SOURCE_DIR
+#   packages_test.sh --make-root ROOT     only make ROOT (ahead of the test)
 #
 # ROOT is made once with debootstrap (with a compiler, cmake and pkg-config)
 # and reused by later runs; a purge with --autoremove returns it to that
 # state. Needs root (chroot, mount).
 set -euo pipefail
-packages_dir=$(cd "$1" && pwd) root=$2 source=$3
-our_packages=(libqzdev0 libqzdev-dev qzdev-tools zephalchk)
-
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo bash "$0" "$@"
 fi
-ls "$packages_dir"/*.deb > /dev/null
+make_root_only=
+if [ "$1" = --make-root ]; then
+    make_root_only=1 root=$2
+else
+    packages_dir=$(cd "$1" && pwd) root=$2 source=$3
+    ls "$packages_dir"/*.deb > /dev/null
+fi
+our_packages=(libqzdev0 libqzdev-dev qzdev-tools zephalchk)
+
 mkdir -p "$(dirname "$root")"
 root=$(cd "$(dirname "$root")" && pwd)/$(basename "$root")
 
@@ -89,6 +95,7 @@ if [ ! -e "$root/.qzdev-root-ready" ]; then
     touch "$root/.qzdev-root-ready"
     echo "Root made in $((SECONDS - start)) s"
 fi
+[ -z "$make_root_only" ] || exit 0
 mount_in_root
 : > "$root.apt.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
