@@ -44,6 +44,45 @@ bool ParseHexByte(std::string_view word, uint8_t& out) {
     return true;
 }
 
+bool DecodeHexWords(std::string_view text, size_t maxBytes, std::vector<uint8_t>& bytes, HexTextFault& fault) {
+    auto separates = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n' || c == ','; };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (separates(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && !separates(text[i])) ++i;
+        const std::string_view whole = text.substr(start, i - start);
+        const std::string_view digits = WithoutHexPrefix(whole);
+        const bool prefixed = digits.size() != whole.size();
+        const size_t digitsAt = start + (whole.size() - digits.size());
+        for (size_t d = 0; d < digits.size(); ++d) {
+            if (HexDigitValue(digits[d]) < 0) {
+                fault = {digitsAt + d, "'" + Excerpt(digits.substr(d, 1)) + "' is not a hex digit"};
+                return false;
+            }
+        }
+        if (digits.empty() || (digits.size() % 2 != 0 && !(prefixed && digits.size() == 1))) {
+            fault = {start, "'" + Excerpt(whole) + "' is not a whole number of hex bytes"};
+            return false;
+        }
+        if (bytes.size() + (digits.size() + 1) / 2 > maxBytes) {
+            fault = {start, "more than " + std::to_string(maxBytes) + " bytes"};
+            return false;
+        }
+        if (digits.size() == 1) {
+            bytes.push_back(static_cast<uint8_t>(HexDigitValue(digits[0])));
+            continue;
+        }
+        for (size_t d = 0; d < digits.size(); d += 2) {
+            bytes.push_back(static_cast<uint8_t>(HexDigitValue(digits[d]) << 4 | HexDigitValue(digits[d + 1])));
+        }
+    }
+    return true;
+}
+
 void AppendHexBytes(std::string& out, std::span<const uint8_t> bytes, HexCase letters) {
     const char* digits = DigitsOf(letters);
     out.reserve(out.size() + 3 * bytes.size());

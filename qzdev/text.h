@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qzdev::text {
 
@@ -23,6 +24,18 @@ bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out);
 
 // Exactly two hex digits.
 bool ParseHexByte(std::string_view word, uint8_t& out);
+
+// Where hex text is at fault.
+struct HexTextFault {
+    size_t offset = 0;  // of the offending character or word in the text
+    std::string reason;
+};
+
+// Appends the bytes of hex text: words separated by blanks, line ends or
+// commas, each "0x" with one or two digits, or an even number of digits
+// with or without "0x". False at the first word that is none of these, or
+// when the bytes would be more than `maxBytes`.
+bool DecodeHexWords(std::string_view text, size_t maxBytes, std::vector<uint8_t>& bytes, HexTextFault& fault);
 
 enum class HexCase { Lower, Upper };
 

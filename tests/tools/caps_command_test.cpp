@@ -190,7 +190,7 @@ const ErrorCase kErrors[] = {
     {"LongGarbageQuotedShort", {}, "05 01 " + std::string(1000000, 'x'), "line 1 (input byte 6): 'x' is not a hex digit"},
     {"LongOddWordQuotedShort", {}, "05 01 " + std::string(100001, '0'),
      "line 1 (input byte 6): '" + std::string(40, '0') + "...' is not a whole number of hex bytes\n"},
-    {"MoreBytesThanADescriptorHolds", {}, std::string(2 * 4097, '0'), "more than 4096 descriptor bytes"},
+    {"MoreBytesThanADescriptorHolds", {}, std::string(2 * 4097, '0'), "line 1 (input byte 0): more than 4096 bytes"},
     {"CommentNotClosed", {}, "05 01\n/* Usage Page", "line 2 (input byte 6): comment '/*' not closed"},
     {"ArrayNotClosed", {}, "const char d[] = { 0x05, 0x01,\n", "line 1 (input byte 17): '{' without '}'"},
     {"Directory", {"/"}, "", "qzdev caps: /: is a directory, not a file"},
@@ -198,8 +198,8 @@ const ErrorCase kErrors[] = {
     {"EmptyInput", {}, "# nothing\n", "no descriptor bytes"},
     {"MissingFile", {"/nonexistent/descriptor.hex"}, "", "/nonexistent/descriptor.hex: cannot open"},
     {"UnknownOption", {"--frobnicate"}, kMouseHex, "unknown option '--frobnicate'"},
-    {"CollectionWithoutNumber", {"--collection"}, kMouseHex, "--collection needs a number"},
-    {"CollectionNotANumber", {"--collection", "x1"}, kMouseHex, "--collection needs a number, not 'x1'"},
+    {"CollectionWithoutNumber", {"--collection"}, kMouseHex, "--collection needs a whole number from 0 to 65535\n"},
+    {"CollectionNotANumber", {"--collection", "x1"}, kMouseHex, "--collection needs a whole number from 0 to 65535, not 'x1'"},
     {"TwoFiles", {"a.hex", "b.hex"}, "", "more than one input file"},
 };
 

@@ -19,6 +19,8 @@ namespace qzdev::tool {
 namespace {
 
 constexpr const char* kCommandName = "caps";
+// Top-level collections are counted in 16 bits.
+constexpr uint64_t kMaxCollection = 65535;
 
 void PrintUsage(std::ostream& out) {
     out << "Usage: qzdev caps [--json] [--collection N] [FILE|-]\n"
@@ -48,8 +50,6 @@ bool IsBinary(std::string_view content) {
     });
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // A recording line starts with one capital letter and a colon ("R:", "E:").
 bool IsRecordingLine(std::string_view text) {
     return text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] == ':';
@@ -69,17 +69,11 @@ bool LooksLikeRecording(std::string_view content) {
     return false;
 }
 
-// Where the hex text is at fault.
-struct TextFault {
-    size_t offset = 0;  // byte of the input at fault
-    std::string reason;
-};
-
 // Blanks out comments ('#' and '//' to the end of the line, '/* */') and,
 // when the text holds a C array, everything outside its braces. Line ends
 // and every other byte stay where they are, so that offsets still name the
 // input's own bytes.
-bool BlankOutNonData(std::string& text, TextFault& fault) {
+bool BlankOutNonData(std::string& text, text::HexTextFault& fault) {
     auto blank = [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
             if (text[k] != '\n') text[k] = ' ';
@@ -111,49 +105,6 @@ bool BlankOutNonData(std::string& text, TextFault& fault) {
     return true;
 }
 
-// Appends the hex bytes of the words of `text`, separated by blanks, line
-// ends or commas: a word is "0x" and one or two digits, or an even number
-// of digits with or without "0x".
-bool DecodeHexWords(std::string_view text, std::vector<uint8_t>& bytes, TextFault& fault) {
-    auto separates = [](char c) { return IsBlank(c) || c == '\n' || c == ','; };
-    size_t i = 0;
-    while (i < text.size()) {
-        if (separates(text[i])) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < text.size() && !separates(text[i])) ++i;
-        const std::string_view whole = text.substr(start, i - start);
-        const std::string_view digits = text::WithoutHexPrefix(whole);
-        const bool prefixed = digits.size() != whole.size();
-        const size_t digitsAt = start + (whole.size() - digits.size());
-        for (size_t d = 0; d < digits.size(); ++d) {
-            if (text::HexDigitValue(digits[d]) < 0) {
-                fault = {digitsAt + d, "'" + text::Excerpt(digits.substr(d, 1)) + "' is not a hex digit"};
-                return false;
-            }
-        }
-        if (digits.empty() || (digits.size() % 2 != 0 && !(prefixed && digits.size() == 1))) {
-            fault = {start, "'" + text::Excerpt(whole) + "' is not a whole number of hex bytes"};
-            return false;
-        }
-        if (bytes.size() + (digits.size() + 1) / 2 > kMaxDescriptorSize) {
-            fault = {start, "more than " + std::to_string(kMaxDescriptorSize) + " descriptor bytes"};
-            return false;
-        }
-        if (digits.size() == 1) {
-            bytes.push_back(static_cast<uint8_t>(text::HexDigitValue(digits[0])));
-            continue;
-        }
-        for (size_t d = 0; d < digits.size(); d += 2) {
-            bytes.push_back(
-                static_cast<uint8_t>(text::HexDigitValue(digits[d]) << 4 | text::HexDigitValue(digits[d + 1])));
-        }
-    }
-    return true;
-}
-
 int LineOf(std::string_view content, size_t offset) {
     return 1 + static_cast<int>(std::count(content.begin(), content.begin() + std::min(offset, content.size()), '\n'));
 }
@@ -180,8 +131,8 @@ bool ReadDescriptor(std::string_view content, const std::string& inputName, std:
         return true;
     }
     std::string text(content);
-    TextFault fault;
-    if (!BlankOutNonData(text, fault) || !DecodeHexWords(text, bytes, fault)) {
+    text::HexTextFault fault;
+    if (!BlankOutNonData(text, fault) || !text::DecodeHexWords(text, kMaxDescriptorSize, bytes, fault)) {
         problem = "line " + std::to_string(LineOf(content, fault.offset)) + " (input byte " +
                   std::to_string(fault.offset) + "): " + fault.reason;
         return false;
@@ -294,18 +245,17 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ca
             options.json = true;
             continue;
         }
-        if (word == "--collection" || word.rfind("--collection=", 0) == 0) {
-            const std::optional<std::string> value =
-                word == "--collection" ? words.takeValue() : word.substr(word.find('=') + 1);
-            if (!value) return "--collection needs a number";
-            if (value->empty() || value->size() > 5 ||
-                value->find_first_not_of("0123456789") != std::string::npos) {
-                return "--collection needs a number, not '" + *value + "'";
+        std::optional<std::string> value;
+        if (words.option(word, "--collection", value)) {
+            uint64_t collection;
+            if (!value || !ParseWholeNumber(*value, 0, kMaxCollection, collection)) {
+                return NumberRangeProblem("--collection", 0, kMaxCollection) +
+                       (value ? ", not '" + text::Excerpt(*value) + "'" : "");
             }
-            options.collection = std::stoul(*value);
+            options.collection = static_cast<size_t>(collection);
             continue;
         }
-        if (word.size() > 1 && word[0] == '-') return "unknown option '" + word + "'";
+        if (word.size() > 1 && word[0] == '-') return "unknown option '" + text::Excerpt(word) + "'";
         if (options.file) return "more than one input file";
         options.file = word;
     }

@@ -40,13 +40,13 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
             out << kListHelp;
             return kExitOk;
         }
-        if (word == "--simulate") {
-            auto file = words.takeValue();
+        std::optional<std::string> file;
+        if (words.option(word, "--simulate", file)) {
             if (!file) return UsageError(err, "list", "--simulate needs a recording file");
             simulate.push_back(*file);
             continue;
         }
-        return UsageError(err, "list", "unknown argument '" + word + "'");
+        return UsageError(err, "list", "unknown argument '" + text::Excerpt(word) + "'");
     }
     Simulation simulation;
     if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;

@@ -42,7 +42,8 @@ void PrintHelp(std::ostream& out) {
            "Commands:\n";
     for (const Command& command : kCommands)
         out << "  " << command.name << std::string(10 - command.name.size(), ' ') << command.summary << '\n';
-    out << "Run 'qzdev <command> --help' for a command's options.\n";
+    out << "Run 'qzdev <command> --help' for a command's options. An option's value\n"
+           "may follow it as the next word or after '=' (--simulate=FILE).\n";
 }
 
 }  // namespace

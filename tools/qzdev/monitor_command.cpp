@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "list_command.h"
 #include "live_session.h"
+#include "text.h"
 
 namespace qzdev::tool {
 
@@ -24,12 +25,6 @@ constexpr const char* kMonitorHelp =
     "  --count N           stop after N input lines (exit 1 if the timeout comes first)\n"
     "  --timeout SECONDS   stop after this long (fractions allowed)\n"
     "  --help              show this help\n";
-
-bool ParseCount(const std::string& text, uint64_t& value) {
-    const char* end = text.data() + text.size();
-    auto [at, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && at == end && value > 0;
-}
 
 bool ParseSeconds(const std::string& text, double& value) {
     size_t used = 0;
@@ -54,25 +49,22 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
             out << kMonitorHelp;
             return kExitOk;
         }
-        auto value = [&]() -> std::optional<std::string> { return words.takeValue(); };
-        if (word == "--simulate") {
-            auto file = value();
-            if (!file) return UsageError(err, "monitor", "--simulate needs a recording file");
-            simulate.push_back(*file);
-        } else if (word == "--count") {
-            auto text = value();
+        std::optional<std::string> value;
+        if (words.option(word, "--simulate", value)) {
+            if (!value) return UsageError(err, "monitor", "--simulate needs a recording file");
+            simulate.push_back(*value);
+        } else if (words.option(word, "--count", value)) {
             uint64_t n;
-            if (!text || !ParseCount(*text, n))
-                return UsageError(err, "monitor", "--count needs a whole number above 0");
+            if (!value || !ParseWholeNumber(*value, 1, UINT64_MAX, n))
+                return UsageError(err, "monitor", NumberRangeProblem("--count", 1, UINT64_MAX));
             count = n;
-        } else if (word == "--timeout") {
-            auto text = value();
+        } else if (words.option(word, "--timeout", value)) {
             double seconds;
-            if (!text || !ParseSeconds(*text, seconds))
-                return UsageError(err, "monitor", "--timeout needs a number of seconds");
+            if (!value || !ParseSeconds(*value, seconds))
+                return UsageError(err, "monitor", "--timeout needs a number of seconds from 0 to 999999999");
             timeout = seconds;
         } else {
-            return UsageError(err, "monitor", "unknown argument '" + word + "'");
+            return UsageError(err, "monitor", "unknown argument '" + text::Excerpt(word) + "'");
         }
     }
 

@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "live_session.h"
 #include "qzdev.h"
+#include "text.h"
 
 namespace qzdev::tool {
 
@@ -21,7 +22,8 @@ constexpr const char* kPanelHelp =
     "Commands:\n"
     "  text <display 1-6> <text>        show text on a display\n"
     "  segs <display 1-6> <hex bytes>   set a display's segment bytes (3 bytes for\n"
-    "                                   displays 1 and 6, 5 for the others)\n"
+    "                                   displays 1 and 6, 5 for the others), as\n"
+    "                                   separate arguments or one: 0102030480\n"
     "  leds <mask>                      set the LED mask (decimal or 0x-hex)\n"
     "  brightness <level>               set the brightness level (0 to 15)\n"
     "  inputs                           read and clear the knob steps, read the switches\n"
@@ -63,25 +65,25 @@ bool ParseNumber(const std::string& text, T& value) {
     return ec == std::errc() && at == end && skip < text.size() && !text.empty();
 }
 
-bool ParseHexByte(const std::string& text, uint8_t& value) {
-    std::string digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.erase(0, 2);
-    if (digits.empty() || digits.size() > 2) return false;
-    const char* end = digits.data() + digits.size();
-    auto [at, ec] = std::from_chars(digits.data(), end, value, 16);
-    return ec == std::errc() && at == end;
-}
+// Panel indices the tool passes on; the library answers 1 for those
+// beyond its slots.
+constexpr int kMaxIndex = 2147483647;
+// The brightness levels a panel shows; the function itself masks to 4 bits,
+// so 16 would silently show level 0.
+constexpr int kMaxBrightness = 15;
 
 // What the panel command is asked to do, checked before the library starts.
 struct Request {
     int index = 0;
     std::string command;
     std::vector<std::string> args;
+    // Filled by the check:
+    uint32_t number = 0;            // leds mask, brightness level or display
+    std::vector<uint8_t> segments;  // segs
 };
 
 int Call(const Request& request, std::ostream& out) {
     const int index = request.index;
-    const auto& args = request.args;
     if (request.command == "count") return QZDEV_ZephalGetCount();
     if (request.command == "inputs") {
         int16_t steps[6] = {};
@@ -95,55 +97,43 @@ int Call(const Request& request, std::ostream& out) {
         out << line.str() << std::flush;
         return result;
     }
-    if (request.command == "leds") {
-        uint32_t mask = 0;
-        ParseNumber(args[0], mask);
-        return QZDEV_ZephalSetLEDs(index, mask);
-    }
-    if (request.command == "brightness") {
-        int level = 0;
-        ParseNumber(args[0], level);
-        return QZDEV_ZephalSetBrightness(index, level);
-    }
-    int display = 0;
-    ParseNumber(args[0], display);
-    const Display& target = kDisplays[display - 1];
-    if (request.command == "text") return target.text(index, args[1].c_str());
-    std::vector<uint8_t> segments;
-    for (size_t i = 1; i < args.size(); ++i) {
-        uint8_t byte = 0;
-        ParseHexByte(args[i], byte);
-        segments.push_back(byte);
-    }
-    return target.segs(index, segments.data());
+    if (request.command == "leds") return QZDEV_ZephalSetLEDs(index, request.number);
+    if (request.command == "brightness") return QZDEV_ZephalSetBrightness(index, static_cast<int>(request.number));
+    const Display& target = kDisplays[request.number - 1];
+    if (request.command == "text") return target.text(index, request.args[1].c_str());
+    return target.segs(index, request.segments.data());
 }
 
-// Checks the command and its arguments; an empty text when they are good.
-std::string Check(const Request& request) {
+// Checks the command and its arguments and fills what the call needs; an
+// empty text when they are good.
+std::string Check(Request& request) {
     const auto& args = request.args;
     const std::string& command = request.command;
     auto count = [&](size_t n) { return args.size() == n; };
     if (command == "count" || command == "inputs") return count(0) ? "" : command + " takes no arguments";
     if (command == "leds") {
-        uint32_t mask;
-        return count(1) && ParseNumber(args[0], mask) ? "" : "leds needs a mask (decimal or 0x-hex)";
+        return count(1) && ParseNumber(args[0], request.number)
+                   ? ""
+                   : "leds needs a mask from 0 to 0xFFFFFFFF (decimal or 0x-hex)";
     }
     if (command == "brightness") {
-        int level;
-        return count(1) && ParseNumber(args[0], level) ? "" : "brightness needs a level";
+        return count(1) && ParseNumber(args[0], request.number) && request.number <= kMaxBrightness
+                   ? ""
+                   : "brightness needs a level from 0 to " + std::to_string(kMaxBrightness);
     }
-    if (command != "text" && command != "segs") return "unknown panel command '" + command + "'";
-    int display = 0;
-    if (args.empty() || !ParseNumber(args[0], display) || display < 1 || display > 6)
+    if (command != "text" && command != "segs") return "unknown panel command '" + text::Excerpt(command) + "'";
+    if (args.empty() || !ParseNumber(args[0], request.number) || request.number < 1 || request.number > 6)
         return command + " needs a display from 1 to 6";
     if (command == "text") return count(2) ? "" : "text needs a display and one text argument";
-    const size_t expected = kDisplays[display - 1].segmentCount;
-    if (args.size() - 1 != expected)
-        return "display " + std::to_string(display) + " takes exactly " + std::to_string(expected) + " segment bytes";
-    for (size_t i = 1; i < args.size(); ++i) {
-        uint8_t byte;
-        if (!ParseHexByte(args[i], byte)) return "'" + args[i] + "' is not a hex byte";
-    }
+    // The bytes as separate arguments or as one of hex text, as caps reads it.
+    const size_t expected = kDisplays[request.number - 1].segmentCount;
+    std::string hex;
+    for (size_t i = 1; i < args.size(); ++i) hex += args[i] + ' ';
+    text::HexTextFault fault;
+    if (!text::DecodeHexWords(hex, hex.size(), request.segments, fault)) return "segment bytes: " + fault.reason;
+    if (request.segments.size() != expected)
+        return "display " + std::to_string(request.number) + " takes exactly " + std::to_string(expected) +
+               " segment bytes";
     return "";
 }
 
@@ -159,20 +149,21 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
             out << kPanelHelp;
             return kExitOk;
         }
-        if (positional.empty() && word == "--simulate") {
-            auto file = words.takeValue();
+        std::optional<std::string> file;
+        if (positional.empty() && words.option(word, "--simulate", file)) {
             if (!file) return UsageError(err, "panel", "--simulate needs a recording file");
             simulate.push_back(*file);
         } else if (positional.empty() && word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
-            return UsageError(err, "panel", "unknown option '" + word + "'");
+            return UsageError(err, "panel", "unknown option '" + text::Excerpt(word) + "'");
         } else {
             positional.push_back(word);
         }
     }
     if (positional.size() < 2) return UsageError(err, "panel", "needs a panel index and a command");
     Request request;
-    if (!ParseNumber(positional[0], request.index))
-        return UsageError(err, "panel", "'" + positional[0] + "' is not a panel index");
+    if (!ParseNumber(positional[0], request.index) || request.index < 0)
+        return UsageError(err, "panel", "the panel index needs a number from 0 to " + std::to_string(kMaxIndex) +
+                                            ", not '" + text::Excerpt(positional[0]) + "'");
     request.command = positional[1];
     request.args.assign(positional.begin() + 2, positional.end());
     if (const std::string problem = Check(request); !problem.empty()) return UsageError(err, "panel", problem);

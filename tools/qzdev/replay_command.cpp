@@ -4,6 +4,7 @@
 #include "list_command.h"
 #include "live_session.h"
 #include "monitor_command.h"
+#include "text.h"
 #include "unit_listing.h"
 
 namespace qzdev::tool {
@@ -33,7 +34,7 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
             return kExitOk;
         }
         if (word == "--realtime") realtime = true;
-        else if (word.size() > 1 && word[0] == '-') return UsageError(err, "replay", "unknown option '" + word + "'");
+        else if (word.size() > 1 && word[0] == '-') return UsageError(err, "replay", "unknown option '" + text::Excerpt(word) + "'");
         else files.push_back(word);
     }
     if (files.empty()) return UsageError(err, "replay", "no recording file given");
