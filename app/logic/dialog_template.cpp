@@ -64,7 +64,7 @@ constexpr std::array kAboutControls = {
     ControlTemplate{kIdExit, K::DefaultPushButton, "OK", {223, 93, 50, 14}},
 };
 
-constexpr DialogTemplate kMainDialog{kMainCaption, 373, 309, "MS Sans Serif", 8, kMainControls};
+constexpr DialogTemplate kMainDialog{kMainCaption, 373, 309, "MS Sans Serif", 8, kMainControls, true};
 constexpr DialogTemplate kAboutDialog{kAboutCaption, 292, 124, "MS Sans Serif", 8, kAboutControls};
 
 }  // namespace

@@ -41,6 +41,9 @@ struct DialogTemplate {
     const char* fontName;
     int fontPoints;
     std::span<const ControlTemplate> controls;
+    // The program's main window, with a task-bar button of its own; else a
+    // box owned by the window that opens it.
+    bool mainWindow = false;
 };
 
 // Whether the keyboard's Tab reaches a control of this kind (edit boxes,

@@ -1,7 +1,8 @@
-// Draws the panel check's images into PNG files: the three lamp strips (32
-// numbered 16 x 16 lamps each, pure blue where the lamp is transparent) and
-// the application icon in three sizes. The files are kept in the repository;
-// run this again after changing it:
+// Draws the panel check's images: the three lamp strips (32 numbered 16 x 16
+// lamps each, pure blue where the lamp is transparent) as PNG files and, for
+// the Windows resources, as BMP files; the application icon in three sizes
+// as PNG files and as one ICO file holding the three. The files are kept in
+// the repository; run this again after changing it:
 //
 //   cmake --build BUILD --target zephalchk_make_resources
 //   BUILD/app/zephalchk_make_resources app/resources
@@ -15,8 +16,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QBuffer>
+#include <QFile>
+
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -46,7 +51,7 @@ void DrawDigit(QImage& image, int left, int top, int digit, QRgb colour) {
 }
 
 struct LampLook {
-    const char* file;
+    const char* file;  // without its extension
     QColor body, highlight, shadow, number;
 };
 
@@ -84,7 +89,9 @@ bool WriteStrip(const QDir& dir, const LampLook& look) {
     QImage strip(kLamp * kLamps, kLamp, QImage::Format_RGB32);
     strip.fill(kTransparent);
     for (int i = 0; i < kLamps; ++i) DrawLamp(strip, i, look);
-    return strip.save(dir.filePath(QString::fromLatin1(look.file)));
+    const QString name = QString::fromLatin1(look.file);
+    return strip.save(dir.filePath(name + QStringLiteral(".png"))) &&
+           strip.save(dir.filePath(name + QStringLiteral(".bmp")), "BMP");
 }
 
 // The icon: a dark panel showing "123" on seven-segment digits, a knob and LEDs.
@@ -125,6 +132,41 @@ QImage DrawIcon(int size) {
     return icon;
 }
 
+void AppendLittleEndian(QByteArray& bytes, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+// An ICO file of PNG images, one directory entry per image.
+bool WriteIcon(const QString& file, const std::vector<QImage>& images) {
+    std::vector<QByteArray> pngs;
+    for (const QImage& image : images) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+        pngs.push_back(png);
+    }
+    constexpr int kHeader = 6;
+    constexpr int kEntry = 16;
+    QByteArray ico;
+    AppendLittleEndian(ico, 0, 2);  // reserved
+    AppendLittleEndian(ico, 1, 2);  // an icon
+    AppendLittleEndian(ico, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = kHeader + kEntry * static_cast<uint32_t>(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        AppendLittleEndian(ico, static_cast<uint32_t>(images[i].width()), 1);
+        AppendLittleEndian(ico, static_cast<uint32_t>(images[i].height()), 1);
+        AppendLittleEndian(ico, 0, 2);   // no palette, reserved
+        AppendLittleEndian(ico, 1, 2);   // planes
+        AppendLittleEndian(ico, 32, 2);  // bits per pixel
+        AppendLittleEndian(ico, static_cast<uint32_t>(pngs[i].size()), 4);
+        AppendLittleEndian(ico, offset, 4);
+        offset += static_cast<uint32_t>(pngs[i].size());
+    }
+    for (const QByteArray& png : pngs) ico += png;
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(ico) == ico.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,14 +177,18 @@ int main(int argc, char** argv) {
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     const std::array<LampLook, 3> looks = {{
-        {"lamps-grey.png", QColor(192, 192, 192), QColor(240, 240, 240), QColor(120, 120, 120), QColor(64, 64, 64)},
-        {"lamps-dark.png", QColor(112, 0, 0), QColor(168, 48, 48), QColor(56, 0, 0), QColor(200, 150, 150)},
-        {"lamps-lit.png", QColor(255, 24, 24), QColor(255, 170, 170), QColor(168, 0, 0), QColor(40, 0, 0)},
+        {"lamps-grey", QColor(192, 192, 192), QColor(240, 240, 240), QColor(120, 120, 120), QColor(64, 64, 64)},
+        {"lamps-dark", QColor(112, 0, 0), QColor(168, 48, 48), QColor(56, 0, 0), QColor(200, 150, 150)},
+        {"lamps-lit", QColor(255, 24, 24), QColor(255, 170, 170), QColor(168, 0, 0), QColor(40, 0, 0)},
     }};
     bool ok = true;
     for (const LampLook& look : looks) ok = WriteStrip(dir, look) && ok;
-    for (const int size : {16, 32, 48})
-        ok = DrawIcon(size).save(dir.filePath(QStringLiteral("zephalchk-%1.png").arg(size))) && ok;
+    std::vector<QImage> icons;
+    for (const int size : {16, 32, 48}) {
+        icons.push_back(DrawIcon(size));
+        ok = icons.back().save(dir.filePath(QStringLiteral("zephalchk-%1.png").arg(size))) && ok;
+    }
+    ok = WriteIcon(dir.filePath(QStringLiteral("zephalchk.ico")), icons) && ok;
     if (!ok) std::fprintf(stderr, "%s: cannot write the images into %s\n", argv[0], argv[1]);
     return ok ? 0 : 1;
 }

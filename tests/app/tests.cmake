@@ -12,10 +12,12 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resource_script_test.cpp
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
   # The same recording is played by the tool too.
-  target_compile_definitions(app_dialog_test PRIVATE QZDEV_TOOL="$<TARGET_FILE:qzdev_tool>")
+  target_compile_definitions(app_dialog_test PRIVATE QZDEV_TOOL="$<TARGET_FILE:qzdev_tool>"
+    ZEPHALCHK_RESOURCE_SCRIPT="${CMAKE_SOURCE_DIR}/app/win32/zephalchk.rc")
   add_dependencies(app_dialog_test qzdev_tool)
 endif()
 
