@@ -1,17 +1,11 @@
-// The colours of a virtual panel's displays and LEDs: lit segments and LEDs
-// are as bright as the panel's brightness level makes them; unlit ones keep
-// one faint colour, as on the panel's glass.
+// The virtual panel's colours (panel_colours.h) as Qt colours.
 #pragma once
 
 #include <QColor>
 
-namespace zephalchk {
+#include "panel_colours.h"
 
-// The share of full intensity at which a lit segment or LED glows: 0.3 at
-// level 0 (the lowest level still shows the digits), 1 at level 15. A
-// level below 0 (none sent yet) is the panel's own level, the brightest;
-// only the low four bits of a higher level count, as on the panel.
-double LitShare(int brightness);
+namespace zephalchk {
 
 QColor SegmentColour(bool lit, int brightness);
 QColor LedColour(bool lit, int brightness);

@@ -7,40 +7,18 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 #include "knob_control.h"
 #include "knob_steps.h"
 #include "led_row.h"
 #include "seven_segment_display.h"
+#include "virtual_panel_face.h"
 
 namespace zephalchk {
-
-namespace {
-
-struct Knob {
-    const char* name;
-    int digits;
-};
-// Displays and the knob below each, in the order of the input record.
-constexpr std::array<Knob, 6> kKnobs = {{{"COURSE L", 3}, {"IAS/MACH", 5}, {"HEADING", 5},
-                                         {"ALTITUDE", 5}, {"VERT SPEED", 5}, {"COURSE R", 3}}};
-constexpr int kSwitches = 32;
-
-QString PanelTitle(const SimulatedPanels::Panel& panel, int number) {
-    char version[16];
-    std::snprintf(version, sizeof version, "%d.%02d", panel.versionNumber >> 8, panel.versionNumber & 0xFF);
-    QString title = QStringLiteral("Virtual panel %1 - %2").arg(number).arg(QString::fromStdString(panel.name));
-    if (!panel.serialNumber.empty()) title += QStringLiteral(" - S/N ") + QString::fromStdString(panel.serialNumber);
-    return title + QStringLiteral(" - v") + QString::fromLatin1(version);
-}
-
-}  // namespace
 
 VirtualPanelWindow::VirtualPanelWindow(SimulatedPanels& panels, const SimulatedPanels::Panel& panel, int number,
                                        QWidget* parent)
     : QWidget(parent, Qt::Window), panels_(panels), panel_(panel) {
-    setWindowTitle(PanelTitle(panel, number));
+    setWindowTitle(QString::fromStdString(VirtualPanelTitle(panel, number)));
     setObjectName(QStringLiteral("virtualPanel%1").arg(number));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildKnobs(this));
@@ -55,7 +33,7 @@ QWidget* VirtualPanelWindow::BuildKnobs(QWidget* face) {
     auto* row = new QHBoxLayout(knobs);
     row->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < 6; ++k) {
-        const Knob& knob = kKnobs[static_cast<size_t>(k)];
+        const PanelKnob& knob = kPanelKnobs[static_cast<size_t>(k)];
         auto* control = new KnobControl(QString::fromLatin1(knob.name), knob.digits, knobs);
         control->setObjectName(QStringLiteral("knob%1").arg(k + 1));
         control->display()->setObjectName(QStringLiteral("display%1").arg(k + 1));
@@ -99,7 +77,7 @@ QWidget* VirtualPanelWindow::BuildSwitches(QWidget* face) {
     box->setStyleSheet(QStringLiteral(
         "QPushButton:checked { background-color: #f0b400; border: 1px solid #8a6a00; border-radius: 3px; }"));
     grid->addWidget(new QLabel(tr("Switches"), box), 0, 0, 2, 1);
-    for (int bit = 0; bit < kSwitches; ++bit) {
+    for (int bit = 0; bit < kPanelSwitches; ++bit) {
         auto* button = new QPushButton(QString::number(bit + 1), box);
         button->setCheckable(true);
         button->setFixedSize(30, 22);
