@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "dialog_view.h"
+
 namespace zephalchk {
 
 enum class ControlKind {
@@ -56,10 +58,24 @@ int FirstTabStop(const DialogTemplate& dialog);
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& AboutDialogTemplate();
 
-// Dialog units to pixels at 96 dpi with the template font's base units
-// (MS Sans Serif 8 pt: 6 x 13 pixels per 4 x 8 dialog units), rounded to
-// the nearest pixel.
-constexpr int HorizontalPixels(int dialogUnits) { return (dialogUnits * 6 + 2) / 4; }
-constexpr int VerticalPixels(int dialogUnits) { return (dialogUnits * 13 + 4) / 8; }
+// The pixels of 4 x 8 dialog units: the template font's average letter
+// width and height (MS Sans Serif 8 pt at 96 dpi: 6 x 13).
+struct BaseUnits {
+    int x = 6, y = 13;
+};
+
+// Dialog units to pixels, rounded to the nearest pixel.
+constexpr int HorizontalPixels(int dialogUnits, BaseUnits base = {}) {
+    return (dialogUnits * base.x + 2) / 4;
+}
+constexpr int VerticalPixels(int dialogUnits, BaseUnits base = {}) { return (dialogUnits * base.y + 4) / 8; }
+
+// A control's place in client pixels as the dialog manager makes it: its
+// origin and its size each converted on their own.
+constexpr PixelRect PixelsOf(const DialogUnits& place, BaseUnits base = {}) {
+    const int left = HorizontalPixels(place.x, base);
+    const int top = VerticalPixels(place.y, base);
+    return {left, top, left + HorizontalPixels(place.width, base), top + VerticalPixels(place.height, base)};
+}
 
 }  // namespace zephalchk

@@ -106,10 +106,8 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
 }  // namespace
 
 QRect PixelRectOf(const DialogUnits& place) {
-    const int left = HorizontalPixels(place.x);
-    const int top = VerticalPixels(place.y);
-    return QRect(left, top, HorizontalPixels(place.x + place.width) - left,
-                 VerticalPixels(place.y + place.height) - top);
+    const PixelRect pixels = PixelsOf(place);
+    return QRect(pixels.left, pixels.top, pixels.right - pixels.left, pixels.bottom - pixels.top);
 }
 
 QSize ClientSizeOf(const DialogTemplate& dialog) {

@@ -35,8 +35,8 @@ constexpr int kKnobTop = 58;
 constexpr int kButtonHeight = 22;
 constexpr int kLedTop = 90;
 constexpr int kLedLeft = 48;
-constexpr int kLedPitch = 13;
-constexpr int kLedSize = 9;
+constexpr int kLedPitch = 11;
+constexpr int kLedSize = 8;
 constexpr int kSwitchTop = 116;
 constexpr int kSwitchLeft = 64;
 constexpr int kSwitchWidth = 30;
@@ -230,7 +230,7 @@ void VirtualPanelWindow::Paint() {
         DeleteObject(brush);
     }
     const std::string level = brightness < 0 ? "Brightness -" : "Brightness " + std::to_string(brightness);
-    RECT levelRect{kLedLeft + 32 * kLedPitch + 6, kLedTop - 3, kClientWidth - kMargin - 92, kLedTop + 12};
+    RECT levelRect{kLedLeft + 32 * kLedPitch + 8, kLedTop - 3, kClientWidth - kMargin - 92, kLedTop + 12};
     DrawTextA(dc, level.c_str(), -1, &levelRect, DT_LEFT | DT_SINGLELINE);
     RECT switchesLabel{kMargin, kSwitchTop + 4, kSwitchLeft, kSwitchTop + 20};
     DrawTextA(dc, "Switches", -1, &switchesLabel, DT_LEFT | DT_SINGLELINE);

@@ -79,8 +79,8 @@ TEST_F(QtDialogTest, ControlsSitWhereTheTemplatePutsThem) {
         }
     }
     // Two examples in pixels: the first button and the brightness label.
-    EXPECT_EQ(window.control(kIdPattern123)->geometry(), QRect(44, 46, 114, 22));
-    EXPECT_EQ(window.control(kIdBrightnessLabel)->geometry(), QRect(185, 450, 22, 13));
+    EXPECT_EQ(window.control(kIdPattern123)->geometry(), QRect(44, 46, 114, 23));
+    EXPECT_EQ(window.control(kIdBrightnessLabel)->geometry(), QRect(185, 450, 23, 13));
     EXPECT_EQ(qobject_cast<QPushButton*>(window.control(kIdExit))->isDefault(), true);
     EXPECT_EQ(qobject_cast<QAbstractButton*>(window.control(kIdPattern123))->text(),
               QStringLiteral("\"123 ...\" Pattern"));

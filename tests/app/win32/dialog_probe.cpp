@@ -1,0 +1,249 @@
+// zephalchk.exe seen from outside, as a user on Windows sees it: started
+// with --simulate --log-reports, its dialog found by its title, every control
+// of the template at the rectangle the Linux dialog gives it (the template
+// font's base units, 6 x 13 pixels), the 24 lamps drawn from the lamp strips,
+// a screenshot kept, and its Exit sending the blanking reports.
+//
+//   zephalchk_dialog_probe ZEPHALCHK_EXE OUTPUT_DIRECTORY
+//
+// Exits 0 when everything holds; says on standard error what did not.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "control_ids.h"
+#include "dialog_template.h"
+#include "texts.h"
+
+namespace {
+
+using zephalchk::PixelRect;
+
+int g_failures = 0;
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    ++g_failures;
+}
+
+std::string Text(const PixelRect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+PixelRect ClientRectOf(HWND child, HWND dialog) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+bool Same(const PixelRect& a, const PixelRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The base units of the template's font as the dialog manager measures them.
+zephalchk::BaseUnits FontBaseUnits() {
+    const zephalchk::DialogTemplate& dialog = zephalchk::MainDialogTemplate();
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontA(-MulDiv(dialog.fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0,
+                             0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, dialog.fontName);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return {static_cast<int>((letters.cx / 26 + 1) / 2), static_cast<int>(metrics.tmHeight)};
+}
+
+HWND FindDialog(DWORD processId) {
+    for (int tries = 0; tries < 600; ++tries) {
+        HWND window = FindWindowA(nullptr, zephalchk::kMainCaption);
+        DWORD owner = 0;
+        if (window != nullptr && GetWindowThreadProcessId(window, &owner) != 0 && owner == processId &&
+            IsWindowVisible(window))
+            return window;
+        Sleep(50);  // another process starts: there is nothing to wait on but its window
+    }
+    return nullptr;
+}
+
+void CheckControls(HWND dialog) {
+    const zephalchk::DialogTemplate& layout = zephalchk::MainDialogTemplate();
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const PixelRect size{0, 0, zephalchk::HorizontalPixels(layout.width), zephalchk::VerticalPixels(layout.height)};
+    if (!Same({0, 0, client.right, client.bottom}, size))
+        Fail("client area " + Text({0, 0, client.right, client.bottom}) + ", Linux " + Text(size));
+
+    // The children in creation order: the template's controls, then the lamps.
+    HWND child = GetWindow(dialog, GW_CHILD);
+    for (const zephalchk::ControlTemplate& control : layout.controls) {
+        const std::string name = "control " + std::to_string(control.id) + " \"" + control.caption + "\"";
+        if (child == nullptr) {
+            Fail(name + " missing");
+            return;
+        }
+        const int id = GetDlgCtrlID(child);
+        if (control.id != zephalchk::kNoId && id != control.id)
+            Fail(name + ": found id " + std::to_string(id) + " in its place");
+        const PixelRect found = ClientRectOf(child, dialog);
+        const PixelRect expected = zephalchk::PixelsOf(control.place);
+        if (!Same(found, expected)) Fail(name + " at " + Text(found) + ", Linux " + Text(expected));
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    for (int lamp = 0; lamp < 24; ++lamp, child = child != nullptr ? GetWindow(child, GW_HWNDNEXT) : nullptr) {
+        const int left = 120 + 25 * (lamp % 12);
+        const int top = lamp < 12 ? 320 : 345;
+        const PixelRect expected{left, top, left + 16, top + 16};
+        if (child == nullptr) {
+            Fail("lamp " + std::to_string(lamp) + " missing");
+            return;
+        }
+        const PixelRect found = ClientRectOf(child, dialog);
+        if (!Same(found, expected)) Fail("lamp " + std::to_string(lamp) + " at " + Text(found) + ", Linux " + Text(expected));
+    }
+}
+
+// The dialog as the screen shows it, kept as a BMP file; the lamps of a
+// connected panel show the dark lamp strip's body colour.
+void ScreenshotAndLamps(HWND dialog, const std::string& file) {
+    RECT client{};
+    GetClientRect(dialog, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    const int width = client.right;
+    const int height = client.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    for (int lamp = 0; lamp < 24; ++lamp) {
+        const COLORREF body = GetPixel(memory, 120 + 25 * (lamp % 12) + 10, (lamp < 12 ? 320 : 345) + 4);
+        if (body != RGB(112, 0, 0))
+            Fail("lamp " + std::to_string(lamp) + " shows colour " + std::to_string(GetRValue(body)) + "," +
+                 std::to_string(GetGValue(body)) + "," + std::to_string(GetBValue(body)) + ", not the dark lamp's");
+    }
+    SelectObject(memory, old);
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
+                            0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(stride) * height);
+    if (!out) Fail("cannot write " + file);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The last reports unit 0 was sent: its six displays blank, then its LEDs
+// off (the built-in panel takes 8-byte output reports).
+void CheckBlanking(const std::string& reportsFile) {
+    const std::vector<std::string> expected = {
+        "out 12 0 output 03 00 00 00 dd dd dd dd", "out 12 0 output 05 00 00 00 00 00 dd dd",
+        "out 12 0 output 07 00 00 00 00 00 dd dd", "out 12 0 output 09 00 00 00 00 00 dd dd",
+        "out 12 0 output 0b 00 00 00 00 00 dd dd", "out 12 0 output 0d 00 00 00 dd dd dd dd",
+        "out 12 0 output 0f 00 00 00 00 dd dd dd",
+    };
+    std::vector<std::string> unit0;
+    for (const std::string& line : Lines(reportsFile))
+        if (line.rfind("out 12 0 ", 0) == 0) unit0.push_back(line);
+    if (unit0.size() < expected.size()) {
+        Fail("only " + std::to_string(unit0.size()) + " reports to unit 0 in " + reportsFile);
+        return;
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::string& got = unit0[unit0.size() - expected.size() + i];
+        if (got != expected[i]) Fail("blanking report " + std::to_string(i + 1) + ": \"" + got + "\", expected \"" + expected[i] + "\"");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s ZEPHALCHK_EXE OUTPUT_DIRECTORY\n", argv[0]);
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::string directory = argv[2];
+    CreateDirectoryA(directory.c_str(), nullptr);
+    const std::string reports = directory + "\\reports.txt";
+    const std::string errors = directory + "\\errors.txt";
+
+    const zephalchk::BaseUnits base = FontBaseUnits();
+    if (base.x != 6 || base.y != 13)
+        Fail("MS Sans Serif 8 measures " + std::to_string(base.x) + " x " + std::to_string(base.y) +
+             " base units here, not 6 x 13 (is the font installed?)");
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(reports.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot create the files in %s\n", directory.c_str());
+        return 2;
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::string commandLine = "\"" + program + "\" --simulate --log-reports";
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fprintf(stderr, "cannot start %s (error %lu)\n", program.c_str(), GetLastError());
+        return 2;
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+
+    HWND dialog = FindDialog(process.dwProcessId);
+    if (dialog == nullptr) {
+        Fail("no window titled \"" + std::string(zephalchk::kMainCaption) + "\"");
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    // The dialog starts with its first tab stop focused and paints its lamps.
+    WaitForInputIdle(process.hProcess, 10000);
+    CheckControls(dialog);
+    ScreenshotAndLamps(dialog, directory + "\\zephalchk-dialog.bmp");
+
+    // Exit, clicked as a user clicks it.
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+        Fail("the program did not end after Exit");
+        TerminateProcess(process.hProcess, 1);
+    } else if (GetExitCodeProcess(process.hProcess, &code) && code != 0) {
+        Fail("the program ended with " + std::to_string(code) + " (see " + errors + ")");
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CheckBlanking(reports);
+
+    if (g_failures == 0) std::printf("zephalchk.exe: dialog, lamps and blanking as expected\n");
+    return g_failures == 0 ? 0 : 1;
+}
