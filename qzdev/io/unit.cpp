@@ -7,6 +7,7 @@
 
 #include "input_dispatch.h"
 #include "platform/debug_log.h"
+#include "platform/standard_output.h"
 #include "text.h"
 
 namespace qzdev {
@@ -111,12 +112,13 @@ bool Unit::Stop() {
 }
 
 void Unit::ReadThread() {
+    platform::KeepBrokenPipeFromThisThread();
     OnReadThreadStart();
     bool askedForRescan = false;
+    // Only Stop() signals the wake event, once stop_ is set, and Start()
+    // resets it: the loop itself never resets it, so no stop can be lost
+    // and a pass costs no system call for it.
     while (!stop_.load()) {
-        readWake_.reset();
-        // A stop that came between the check above and the reset must not be lost.
-        if (stop_.load()) break;
         platform::HidHandle* handle = unitHandle();
         if (handle == nullptr || hid_->inputReportBuffer.empty()) {
             // Nothing to read from or into: wait for the stop.
@@ -151,6 +153,7 @@ void Unit::ReadThread() {
 void Unit::WaitWhileGone() { readWake_.waitFor(kGoneRecheck); }
 
 void Unit::WriteThread() {
+    platform::KeepBrokenPipeFromThisThread();
     SendContext context;
     context.unitHandle = unitHandle();
     context.versionNumber = hid_ ? hid_->attributes.versionNumber : 0;

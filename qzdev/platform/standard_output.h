@@ -12,4 +12,10 @@ namespace qzdev::platform {
 // False when the text could not be written.
 bool WriteStandardOutput(std::string_view text);
 
+// For threads the library owns, at their start: the broken-pipe signal is
+// kept from this thread for good (a client's callback that runs here gets
+// the failed write instead), so that WriteStandardOutput needs no signal
+// handling per line on it.
+void KeepBrokenPipeFromThisThread();
+
 }  // namespace qzdev::platform

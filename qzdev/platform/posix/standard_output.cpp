@@ -4,7 +4,8 @@
 // for the time of the write (the signal a write raises goes to that
 // thread) and takes a SIGPIPE that the write left pending before it
 // unblocks it again. One that was pending already is the process's own and
-// stays.
+// stays. The library's own threads keep the signal blocked for good, so
+// their lines cost no signal handling unless a write fails.
 #include "platform/standard_output.h"
 
 #include <pthread.h>
@@ -18,32 +19,59 @@ namespace qzdev::platform {
 
 namespace {
 
+// Set on the library's own threads, where the signal is blocked for good.
+thread_local bool t_keptFromBrokenPipe = false;
+
+sigset_t BrokenPipeSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+}
+
 bool BrokenPipePending() {
     sigset_t pending;
     return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
 }
 
+void TakePendingBrokenPipe(const sigset_t& brokenPipe) {
+    const timespec none{0, 0};
+    while (sigtimedwait(&brokenPipe, nullptr, &none) < 0 && errno == EINTR) {
+    }
+}
+
+bool WriteAndFlush(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    const bool flushed = std::fflush(stdout) == 0;
+    return written && flushed;
+}
+
 }  // namespace
 
+void KeepBrokenPipeFromThisThread() {
+    const sigset_t brokenPipe = BrokenPipeSet();
+    t_keptFromBrokenPipe = pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr) == 0;
+}
+
 bool WriteStandardOutput(std::string_view text) {
-    sigset_t brokenPipe, previous;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
+    const sigset_t brokenPipe = BrokenPipeSet();
+    if (t_keptFromBrokenPipe) {
+        // Only a write that failed can have raised the signal here.
+        const bool ok = WriteAndFlush(text);
+        if (!ok && BrokenPipePending()) TakePendingBrokenPipe(brokenPipe);
+        return ok;
+    }
+    sigset_t previous;
     const bool blocked = pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous) == 0;
     const bool pendingBefore = blocked && BrokenPipePending();
 
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    const bool flushed = std::fflush(stdout) == 0;
+    const bool ok = WriteAndFlush(text);
 
     if (blocked) {
-        if (!pendingBefore && BrokenPipePending()) {
-            const timespec none{0, 0};
-            while (sigtimedwait(&brokenPipe, nullptr, &none) < 0 && errno == EINTR) {
-            }
-        }
+        if (!pendingBefore && BrokenPipePending()) TakePendingBrokenPipe(brokenPipe);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    return written && flushed;
+    return ok;
 }
 
 }  // namespace qzdev::platform

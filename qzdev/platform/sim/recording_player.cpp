@@ -35,6 +35,9 @@ struct RecordingPlayer::DeviceTurn {
     bool readBeforePull = false;  // a unit read the device when it was last pulled
     bool plugged = false;         // plugged in since its last report
     bool readByNobody = false;    // a unit was waited for in vain
+    // Reports that may be sent before the backlog is looked at again: the
+    // unit only ever shrinks it meanwhile.
+    size_t credit = 0;
 };
 
 RecordingPlayer::RecordingPlayer(SimBus& bus, const RecordedDevices& devices, PlayPace pace, PlayHooks hooks)
@@ -116,16 +119,24 @@ void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {
             !WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, Clock::now() + kReaderPatience))
             turn.readByNobody = true;
         turn.plugged = false;
-        if (bus_.undeliveredInput(id) >= kBacklog)
-            WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kRefillBelow, slice); },
-                      Clock::now() + kHandlingPatience);
+        if (turn.credit == 0) {
+            if (bus_.undeliveredInput(id) >= kBacklog)
+                WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kRefillBelow, slice); },
+                          Clock::now() + kHandlingPatience);
+            const size_t backlog = bus_.undeliveredInput(id);
+            // After a wait in vain, one report at a time.
+            turn.credit = backlog < kBacklog ? kBacklog - backlog : 1;
+        }
+        --turn.credit;
         bus_.queueInput(id, *step.bytes);
         break;
     case PlayStep::Kind::Unplug:
+        turn.credit = 0;
         turn.readBeforePull = bus_.waitForReader(id, std::chrono::milliseconds(0));
         bus_.unplug(id);
         break;
     case PlayStep::Kind::Plug:
+        turn.credit = 0;
         bus_.plug(id);
         turn.plugged = true;
         break;

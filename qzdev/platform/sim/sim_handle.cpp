@@ -54,6 +54,10 @@ bool SimHandle::serialNumber(std::string& out) {
 }
 
 ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
+    // Waiters are woken after the lock is let go, so that they need not
+    // wait for it again at once.
+    bool wakeWaiters;
+    bool fails;
     {
         std::lock_guard lock(state_->mutex);
         if (link_->gone) {
@@ -61,39 +65,43 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             return {ReadStatus::Gone, 0};
         }
         link_->hasRead = true;
-        const bool fails = device_->model.faults.readsFail;
+        fails = device_->model.faults.readsFail;
         // Back to wait: the unit is done with the report it read before.
         link_->waiting = !fails;
-        state_->readProgressed(*device_, link_->unread);
-        if (fails) {
+        wakeWaiters = state_->progressAwaited(*device_, link_->unread);
+        if (fails) fail(win_error::kGenFailure);
+    }
+    if (wakeWaiters) state_->readProgress.notify_all();
+    if (fails) return {ReadStatus::Failed, 0};
+
+    const ReadResult result = reader_->read(buffer, wake);
+    wakeWaiters = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        link_->waiting = false;
+        // A removal that raced with the read wins: the device is gone even if a
+        // report was still in the channel.
+        if (link_->gone) {
+            fail(win_error::kDeviceNotConnected);
+            return {ReadStatus::Gone, 0};
+        }
+        switch (result.status) {
+        case ReadStatus::Report:
+            if (link_->unread > 0) --link_->unread;
+            ++device_->inputRead;
+            wakeWaiters = state_->progressAwaited(*device_, link_->unread);
+            break;
+        case ReadStatus::Gone:
+            fail(win_error::kDeviceNotConnected);
+            break;
+        case ReadStatus::Failed:
             fail(win_error::kGenFailure);
-            return {ReadStatus::Failed, 0};
+            break;
+        case ReadStatus::Cancelled:
+            break;
         }
     }
-    const ReadResult result = reader_->read(buffer, wake);
-    std::lock_guard lock(state_->mutex);
-    link_->waiting = false;
-    // A removal that raced with the read wins: the device is gone even if a
-    // report was still in the channel.
-    if (link_->gone) {
-        fail(win_error::kDeviceNotConnected);
-        return {ReadStatus::Gone, 0};
-    }
-    switch (result.status) {
-    case ReadStatus::Report:
-        if (link_->unread > 0) --link_->unread;
-        ++device_->inputRead;
-        state_->readProgressed(*device_, link_->unread);
-        break;
-    case ReadStatus::Gone:
-        fail(win_error::kDeviceNotConnected);
-        break;
-    case ReadStatus::Failed:
-        fail(win_error::kGenFailure);
-        break;
-    case ReadStatus::Cancelled:
-        break;
-    }
+    if (wakeWaiters) state_->readProgress.notify_all();
     return result;
 }
 

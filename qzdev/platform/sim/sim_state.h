@@ -78,10 +78,11 @@ struct SimBus::State {
     // Waits on readProgress until `done`, counted among progressWaiters.
     bool waitForProgress(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout,
                          const std::function<bool()>& done) const;
-    // After a handle of `device` started to read or has read: wakes the
-    // waiters that may see what they wait for.
-    void readProgressed(const DeviceRecord& device, size_t backlog) const {
-        if (progressWaiters > 0 || backlog < device.backlogWaitBelow) readProgress.notify_all();
+    // After a handle of `device` started to read or has read (its backlog
+    // is now `backlog`): whether a waiter may see what it waits for, so that
+    // readProgress is to be notified.
+    bool progressAwaited(const DeviceRecord& device, size_t backlog) const {
+        return progressWaiters > 0 || backlog < device.backlogWaitBelow;
     }
     std::shared_ptr<DeviceRecord> findPresent(const std::string& pathKey) const;
     // Queues an event for the device when events are started.

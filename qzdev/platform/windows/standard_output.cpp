@@ -12,4 +12,6 @@ bool WriteStandardOutput(std::string_view text) {
     return written && flushed;
 }
 
+void KeepBrokenPipeFromThisThread() {}
+
 }  // namespace qzdev::platform
