@@ -98,7 +98,10 @@ QZDEV_API int QZDEV_GetEventDescriptor(void) {
 
 QZDEV_API int QZDEV_HandleEvents(void) { return HandlePendingEvents(); }
 
-QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) { return SetInputCallback(callback); }
+QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) {
+    // Opening the input mutex allocates: no memory means no registration.
+    return NoThrow(0, [&] { return SetInputCallback(callback); });
+}
 
 QZDEV_API int QZDEV_SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback) {
     return SetDeviceChangeCallback(callback);

@@ -9,6 +9,7 @@
 
 #include "input_dispatch.h"
 #include "platform/hid_bus.h"
+#include "platform/named_mutex.h"
 #include "platform/sim/recording.h"
 #include "product_table.h"
 #include "qzdev.h"
@@ -105,7 +106,7 @@ bool SimulatedUnits::WaitForReaders(std::chrono::milliseconds timeout) const {
 void UsePrivateInputMutex() {
     static const std::string name = "QZDev_MtxInputCallback.bench." + std::to_string(getpid());
     OverrideInputMutexName(name.c_str());
-    std::atexit([] { shm_unlink(("/" + name + "." + std::to_string(getuid())).c_str()); });
+    std::atexit([] { platform::RemoveNamedMutex(name); });
 }
 
 }  // namespace qzdev::bench

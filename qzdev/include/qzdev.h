@@ -106,9 +106,13 @@ QZDEV_API int QZDEV_Close(void);
 QZDEV_API int QZDEV_GetDeviceInfo(int deviceType, int unitIndex, DeviceInfo* info);
 
 /* Registers the input callback, replacing the previous one. Returns 1, or 0
- * for a null callback (nothing changes) or when the input mutex cannot be
- * had (no input callback is then usable). Register after QZDEV_Init, which
- * forgets every registration. */
+ * for a null callback (nothing changes) or when no lock or memory can be had
+ * to order the callbacks (no input callback is then usable). Callbacks run
+ * one at a time under the input mutex "QZDev_MtxInputCallback", which orders
+ * them across the user's processes; where it cannot be had (no
+ * $XDG_RUNTIME_DIR and no /dev/shm, say) they are ordered within this
+ * process only, a QZDEV_DEBUG line says why, and the next registration
+ * tries again. Register after QZDEV_Init, which forgets every registration. */
 QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback);
 
 /* Registers the device-change callback, replacing the previous one. Returns

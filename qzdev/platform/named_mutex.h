@@ -17,6 +17,15 @@ public:
 };
 
 // Opens (creating on first use) the mutex of that name; null on failure.
+// The reason of a failure goes to the debug log; a later call tries afresh.
 std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name);
+
+// Removes the object of that name from the system, for programs whose mutex
+// nobody else uses (tests, benchmarks); a process that has it keeps it.
+void RemoveNamedMutex(const std::string& name);
+
+// A mutex of this process alone, with the same timed lock and the same
+// recursion; null when the system has none to give.
+std::unique_ptr<NamedMutex> MakeProcessMutex();
 
 }  // namespace qzdev::platform

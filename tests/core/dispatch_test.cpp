@@ -4,10 +4,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "input_dispatch.h"
 #include "library_state.h"
+#include "platform/named_mutex.h"
 #include "support/sim_fixture.h"
 #include "support/test_driver.h"
 
@@ -70,7 +72,22 @@ protected:
         std::lock_guard lock(g_mutex);
         return g_deliveries;
     }
+
+    [[noreturn]] void RegisterWithoutTheInputMutex();
 };
+
+void HoldCallbacks(bool hold) {
+    {
+        std::lock_guard lock(g_mutex);
+        g_holdCallback = hold;
+    }
+    g_changed.notify_all();
+}
+
+bool WaitForDeliveries(size_t count) {
+    std::unique_lock lock(g_mutex);
+    return g_changed.wait_for(lock, std::chrono::seconds(10), [&] { return g_deliveries.size() >= count; });
+}
 
 TEST_F(DispatchTest, InputReachesTheCallbackWithThePlacedIndex) {
     ASSERT_EQ(QZDEV_Init(nullptr), 0);
@@ -154,6 +171,49 @@ TEST_F(DispatchTest, CloseAndInitRefuseInsideACallback) {
     EXPECT_EQ(g_initResult, QZDEV_ERR_IN_CALLBACK);
     EXPECT_FALSE(InsideCallback());
     EXPECT_EQ(QZDEV_Close(), 0);
+}
+
+enum WithoutMutexOutcome { kFlowed = 0, kRefused = 10, kNotSaid, kNotDelivered, kNotOrdered, kNotRetried };
+
+// Runs in a process of its own (a death test's), whose input locks are not
+// made yet.
+void DispatchTest::RegisterWithoutTheInputMutex() {
+    OverrideInputMutexName("no/shared/object");  // a name no system object can have
+    if (QZDEV_Init(nullptr) != 0 || QZDEV_SetInputCallback(RecordInput) != 1) std::_Exit(kRefused);
+    if (!diagnostics().Saw("cannot be had")) std::_Exit(kNotSaid);
+    platform::sim::SimDeviceId first, second;
+    PlaceRecorder(0, first);
+    RecordingDriver& other = PlaceRecorder(1, second);
+
+    // Callbacks are still one at a time: while one is held past the bound,
+    // the other unit's input is dropped.
+    HoldCallbacks(true);
+    bus().queueInput(first, {1, 1, 0, 0, 0, 0, 0, 0});
+    if (!WaitForDeliveries(1)) std::_Exit(kNotDelivered);
+    bus().queueInput(second, {1, 2, 0, 0, 0, 0, 0, 0});
+    const bool secondParsed = other.WaitForReports(1);
+    HoldCallbacks(false);
+    if (!secondParsed || Deliveries().size() != 1) std::_Exit(kNotOrdered);
+
+    // Once the input mutex can be had, the next registration takes it.
+    static const std::string usable = "QZDev_MtxInputCallback.test.later." + std::to_string(getpid());
+    OverrideInputMutexName(usable.c_str());
+    const size_t saidBefore = diagnostics().Lines().size();
+    const bool registered = QZDEV_SetInputCallback(RecordInput) == 1;
+    const bool quiet = diagnostics().Lines().size() == saidBefore;
+    platform::RemoveNamedMutex(usable);
+    if (!registered || !quiet) std::_Exit(kNotRetried);
+    bus().queueInput(first, {1, 3, 0, 0, 0, 0, 0, 0});
+    if (!WaitForDeliveries(2)) std::_Exit(kNotDelivered);
+    std::_Exit(kFlowed);
+}
+
+// Where the input mutex cannot be had (no /dev/shm, say), input still
+// reaches the callback, one call at a time within the process, and a debug
+// line says why; a later registration tries the mutex again.
+TEST_F(DispatchTest, InputFlowsWithoutTheInputMutexAndALaterRegistrationTakesIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RegisterWithoutTheInputMutex(), ::testing::ExitedWithCode(kFlowed), "");
 }
 
 }  // namespace

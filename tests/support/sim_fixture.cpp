@@ -7,6 +7,7 @@
 
 #include "input_dispatch.h"
 #include "platform/hid_bus.h"
+#include "platform/named_mutex.h"
 #include "vendor_id.h"
 
 namespace qzdev::test {
@@ -17,8 +18,8 @@ namespace {
 const bool kOwnInputMutex = [] {
     static const std::string name = "QZDev_MtxInputCallback.test." + std::to_string(getpid());
     OverrideInputMutexName(name.c_str());
-    // Nobody else can use this one: remove its shared-memory object at exit.
-    std::atexit([] { shm_unlink(("/" + name + "." + std::to_string(getuid())).c_str()); });
+    // Nobody else can use this one: remove its object at exit.
+    std::atexit([] { platform::RemoveNamedMutex(name); });
     return true;
 }();
 }  // namespace

@@ -1,10 +1,13 @@
-// The named mutex as a robust, process-shared pthread mutex in a POSIX
-// shared-memory object.
+// The named mutex as a robust, process-shared pthread mutex in a file of
+// the user's own.
 //
-// - The object's name is "/<name>.<uid>" and its mode 0600: the mutex
-//   serialises the processes of one user, and no other user can open it. An
-//   existing object that another user owns, or whose mode is wider, is
-//   refused.
+// - The file is "<name>" in the user's runtime directory ($XDG_RUNTIME_DIR,
+//   which only its user may write, so nobody else can create the file
+//   first), else the POSIX shared-memory object "/<name>.<uid>", which any
+//   user could create first. Its mode is 0600: the mutex serialises the
+//   processes of one user, and no other user can open it. An existing file
+//   that another user owns, or whose mode is wider, is refused; a refused or
+//   unusable runtime directory leaves the shared-memory object.
 // - The object is never unlinked: a process starting later would otherwise
 //   create a second mutex beside the one others still hold.
 // - Initialisation runs under flock() on the object and publishes a "ready"
@@ -30,8 +33,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/debug_log.h"
 
@@ -106,8 +112,20 @@ SharedMutex* InitialiseUnderLock(int fd, const std::string& object) {
     return shared;
 }
 
-SharedMutex* OpenObject(const std::string& object) {
-    const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+// Where the object of a name lives.
+struct Place {
+    std::string object;  // the file's path, or the shared-memory name
+    bool inRuntimeDir = false;
+};
+
+int OpenPlace(const Place& place) {
+    if (place.inRuntimeDir) return open(place.object.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return shm_open(place.object.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+SharedMutex* OpenObject(const Place& place) {
+    const std::string& object = place.object;
+    const int fd = OpenPlace(place);
     if (fd < 0) {
         DebugLog("named mutex %s: %s", object.c_str(), std::strerror(errno));
         return nullptr;
@@ -141,14 +159,28 @@ SharedMutex* OpenObject(const std::string& object) {
     return shared;
 }
 
-// One mapping per name for the life of the process; never unmapped.
-SharedMutex* MappingFor(const std::string& object) {
+// The user's runtime directory when it is what it must be: an absolute
+// path to a directory of this user that nobody else may enter.
+std::optional<std::string> RuntimeDirectory() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (dir == nullptr || dir[0] != '/') return std::nullopt;
+    struct stat st {};
+    if (stat(dir, &st) < 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        DebugLog("named mutex: XDG_RUNTIME_DIR=%s is no private directory of this user", dir);
+        return std::nullopt;
+    }
+    return std::string(dir);
+}
+
+// One mapping per object for the life of the process; never unmapped. A
+// failure is not remembered: the next open tries again.
+SharedMutex* MappingFor(const Place& place) {
     static std::mutex guard;
     static auto* mappings = new std::map<std::string, SharedMutex*>;
     std::lock_guard lock(guard);
-    if (const auto it = mappings->find(object); it != mappings->end()) return it->second;
-    SharedMutex* shared = OpenObject(object);
-    if (shared) mappings->emplace(object, shared);
+    if (const auto it = mappings->find(place.object); it != mappings->end()) return it->second;
+    SharedMutex* shared = OpenObject(place);
+    if (shared) mappings->emplace(place.object, shared);
     return shared;
 }
 
@@ -182,20 +214,22 @@ int LockWithin(pthread_mutex_t& mutex, std::chrono::milliseconds timeout) {
     return result;
 }
 
-class SharedNamedMutex final : public NamedMutex {
+// A pthread mutex locked against a deadline on the monotonic clock. The
+// mutex outlives the object: it lives in a mapping that is never unmapped,
+// or it is a process mutex that is never destroyed.
+class TimedMutex final : public NamedMutex {
 public:
-    SharedNamedMutex(SharedMutex* shared, std::string object)
-        : shared_(shared), object_(std::move(object)) {}
+    TimedMutex(pthread_mutex_t* mutex, std::string object) : mutex_(mutex), object_(std::move(object)) {}
 
     bool lockFor(std::chrono::milliseconds timeout) override {
-        const int result = LockWithin(shared_->mutex, timeout);
+        const int result = LockWithin(*mutex_, timeout);
         if (result == 0) return true;
         if (result == EOWNERDEAD) {
             // The holder died: the mutex is ours, as a wait on an abandoned
             // Windows mutex succeeds. It only orders the input callbacks, so
             // a dead holder leaves no shared state half-changed.
             DebugNote("named mutex %s: recovered from a holder that died", object_.c_str());
-            pthread_mutex_consistent(&shared_->mutex);
+            pthread_mutex_consistent(mutex_);
             return true;
         }
         if (result != ETIMEDOUT)
@@ -203,24 +237,44 @@ public:
         return false;
     }
 
-    void unlock() override { pthread_mutex_unlock(&shared_->mutex); }
+    void unlock() override { pthread_mutex_unlock(mutex_); }
 
 private:
-    SharedMutex* const shared_;
+    pthread_mutex_t* const mutex_;
     const std::string object_;
 };
 
 }  // namespace
 
 std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name) {
-    const std::string object = "/" + name + "." + std::to_string(geteuid());
-    if (name.empty() || name.find('/') != std::string::npos || object.size() > NAME_MAX) {
+    const std::string shmObject = "/" + name + "." + std::to_string(geteuid());
+    if (name.empty() || name.find('/') != std::string::npos || shmObject.size() > NAME_MAX) {
         DebugLog("named mutex: unusable name \"%s\"", name.c_str());
         return nullptr;
     }
-    SharedMutex* shared = MappingFor(object);
-    if (!shared) return nullptr;
-    return std::make_unique<SharedNamedMutex>(shared, object);
+    std::vector<Place> places;
+    if (const auto dir = RuntimeDirectory()) places.push_back({*dir + "/" + name, true});
+    places.push_back({shmObject, false});
+    for (const Place& place : places)
+        if (SharedMutex* shared = MappingFor(place)) return std::make_unique<TimedMutex>(&shared->mutex, place.object);
+    return nullptr;
+}
+
+void RemoveNamedMutex(const std::string& name) {
+    if (const auto dir = RuntimeDirectory()) unlink((*dir + "/" + name).c_str());
+    shm_unlink(("/" + name + "." + std::to_string(geteuid())).c_str());
+}
+
+std::unique_ptr<NamedMutex> MakeProcessMutex() {
+    // Never destroyed: like the shared ones, threads may wait on it at any time.
+    auto mutex = std::make_unique<pthread_mutex_t>();
+    pthread_mutexattr_t attr;
+    if (pthread_mutexattr_init(&attr) != 0) return nullptr;
+    const bool ok = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
+                    pthread_mutex_init(mutex.get(), &attr) == 0;
+    pthread_mutexattr_destroy(&attr);
+    if (!ok) return nullptr;
+    return std::make_unique<TimedMutex>(mutex.release(), "of this process");
 }
 
 }  // namespace qzdev::platform

@@ -52,4 +52,14 @@ std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name) {
     return std::make_unique<WindowsMutex>(it->second);
 }
 
+// A Windows mutex goes with its last handle: nothing to remove.
+void RemoveNamedMutex(const std::string&) {}
+
+std::unique_ptr<NamedMutex> MakeProcessMutex() {
+    // Unnamed, and never closed: threads may wait on it at any time.
+    HANDLE handle = CreateMutexA(nullptr, FALSE, nullptr);
+    if (handle == nullptr) return nullptr;
+    return std::make_unique<WindowsMutex>(handle);
+}
+
 }  // namespace qzdev::platform

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -37,18 +40,31 @@ bool ExitedCleanly(pid_t pid) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Without a runtime directory, as the tests below expect unless they give one.
 class NamedMutexTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int serial = 0;
         name = "QZDevTest_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
         object = "/" + name + "." + std::to_string(geteuid());
+        if (const char* dir = std::getenv("XDG_RUNTIME_DIR")) savedRuntimeDir = dir;
+        unsetenv("XDG_RUNTIME_DIR");
     }
-    void TearDown() override { shm_unlink(object.c_str()); }
+    void TearDown() override {
+        shm_unlink(object.c_str());
+        if (savedRuntimeDir) setenv("XDG_RUNTIME_DIR", savedRuntimeDir->c_str(), 1);
+    }
 
     std::string name;
     std::string object;  // the shared-memory object the mutex lives in
+    std::optional<std::string> savedRuntimeDir;
 };
+
+bool ShmObjectExists(const std::string& object) {
+    const int fd = shm_open(object.c_str(), O_RDONLY, 0);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+}
 
 TEST_F(NamedMutexTest, SerialisesTwoProcesses) {
     auto mutex = OpenNamedMutex(name);
@@ -202,6 +218,84 @@ TEST_F(NamedMutexTest, RefusesNamesThatCannotNameAnObject) {
     EXPECT_FALSE(OpenNamedMutex(""));
     EXPECT_FALSE(OpenNamedMutex("a/b"));
     EXPECT_FALSE(OpenNamedMutex(std::string(300, 'n')));
+}
+
+// The object lives in the user's runtime directory, which nobody else can
+// write: another user cannot create it first. A directory that is not the
+// user's private one leaves the shared-memory object.
+TEST_F(NamedMutexTest, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
+    namespace fs = std::filesystem;
+    std::string base = (fs::temp_directory_path() / "qzdev-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(base.data()), nullptr);
+    const fs::path dir = base;  // mode 0700, as mkdtemp makes it
+    struct Case {
+        const char* name;
+        std::string runtimeDir;
+        bool inRuntimeDir;
+        mode_t dirMode = 0700;
+    };
+    const Case cases[] = {
+        {"private directory", dir.string(), true},
+        {"directory others may enter", dir.string(), false, 0755},
+        {"relative path", "run", false},
+        {"no such directory", (dir / "gone").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();  // a fresh name per case
+        fs::permissions(dir, static_cast<fs::perms>(c.dirMode));
+        setenv("XDG_RUNTIME_DIR", c.runtimeDir.c_str(), 1);
+        const mode_t oldMask = umask(0);
+        auto mutex = OpenNamedMutex(name);
+        umask(oldMask);
+        ASSERT_TRUE(mutex);
+        ASSERT_TRUE(mutex->lockFor(1000ms));
+        mutex->unlock();
+        const fs::path file = dir / name;
+        EXPECT_EQ(fs::exists(file), c.inRuntimeDir);
+        EXPECT_EQ(ShmObjectExists(object), !c.inRuntimeDir);
+        if (c.inRuntimeDir) {
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+        fs::remove(file);
+        TearDown();
+    }
+    fs::remove_all(dir);
+}
+
+// Another user pre-creates the shared-memory object: refused, as before, but
+// the runtime directory's object is there to be had.
+TEST_F(NamedMutexTest, ObjectSquattedInSharedMemoryIsAvoidedThroughTheRuntimeDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give an object away";
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "qzdev-run-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+    close(fd);
+    EXPECT_FALSE(OpenNamedMutex(name));
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    EXPECT_TRUE(OpenNamedMutex(name));
+    fs::remove_all(dir);
+}
+
+TEST(ProcessMutex, OrdersThisProcesssThreadsWithATimedLock) {
+    auto mutex = MakeProcessMutex();
+    ASSERT_TRUE(mutex);
+    ASSERT_TRUE(mutex->lockFor(1000ms));
+    EXPECT_TRUE(mutex->lockFor(1000ms));  // the owner may take it again
+    bool otherThreadGotIt = true;
+    std::thread([&] { otherThreadGotIt = mutex->lockFor(20ms); }).join();
+    EXPECT_FALSE(otherThreadGotIt);
+    mutex->unlock();
+    mutex->unlock();
+    std::thread([&] {
+        otherThreadGotIt = mutex->lockFor(1000ms);
+        if (otherThreadGotIt) mutex->unlock();
+    }).join();
+    EXPECT_TRUE(otherThreadGotIt);
 }
 
 }  // namespace
