@@ -157,12 +157,8 @@ const char* CollectionCapsBuilder::addField(const MainField& field) {
     if (IsPadding(field)) return nullptr;
 
     const std::vector<Placement> placements = Place(field);
-    uint32_t indicesNeeded = 0;
-    for (const Placement& placement : placements) indicesNeeded += UsageCount(*placement.entry);
+    // Counted modulo 2^32 and kept modulo 2^16: the 16-bit wrap Windows has.
     uint32_t& dataIndices = dataIndices_[kind];
-    if (indicesNeeded > kMaxDataIndices - dataIndices) {
-        return "more than 65535 data indices in one report kind";
-    }
 
     const bool isArray = !(field.flags & kMainVariable);
     std::vector<uint32_t> firstIndex(placements.size());
@@ -179,9 +175,14 @@ const char* CollectionCapsBuilder::addField(const MainField& field) {
     }
 
     HidCapabilityLists& lists = lists_[kind];
-    auto& list = (isArray || global.reportSize == 1) ? lists.button : lists.value;
+    const bool isButton = isArray || global.reportSize == 1;
+    auto& list = isButton ? lists.button : lists.value;
     for (size_t i = placements.size(); i-- > 0;) {
-        list.push_back(makeCapability(field, placements[i], fieldBitOffset, firstIndex[i]));
+        HidCapability cap = makeCapability(field, placements[i], fieldBitOffset, firstIndex[i]);
+        // Windows keeps no logical limits for variable buttons: it reports 0
+        // and 0 whatever the descriptor says; an array keeps its limits.
+        if (isButton && !isArray) cap.logicalMin = cap.logicalMax = 0;
+        list.push_back(cap);
     }
     return nullptr;
 }

@@ -23,11 +23,12 @@ inline constexpr uint32_t kMaxReportCount = 12288;    // fields of one main item
 inline constexpr size_t kMaxUsagesPerMainItem = 1024; // Usage items and usage ranges
 // Bits of one report, so that its byte length with the ID byte fits 16 bits.
 inline constexpr uint32_t kMaxReportBits = 65534u * 8u;
-// Data indices of one report kind in one collection. Every capability and
-// every value usage has at least one, so this also bounds the capability
-// counts and the value items of a kind to 16 bits.
-inline constexpr uint32_t kMaxDataIndices = 65535;
-
+// Data indices are 16-bit numbers, as Windows stores them: a kind that
+// declares more usages than 65536 (an array over usages 0 to 0xFFFF is
+// common on keyboards) has its indices and its count wrap around, and the
+// device is still enumerated. Nothing is kept per data index. Capabilities
+// stay far below 65536 per kind: each needs at least one byte of usage item
+// in a descriptor of at most 4096 bytes.
 // Global items: apply to every later main item until changed, pushed or popped.
 struct GlobalState {
     uint16_t usagePage = 0;

@@ -82,9 +82,6 @@ const MalformedCase kMalformed[] = {
     // 256 bits x 12288 fields: a report whose byte length would not fit 16 bits.
     {"ReportLongerThan65534Bytes", HexToBytes("a1 01 76 00 01 96 00 30 09 01 81 02 c0"), 10,
      "report longer than 65534 bytes"},
-    // An array over usages 0 to 0xFFFF needs 65536 data indices.
-    {"DataIndicesAboveLimit", HexToBytes("a1 01 75 10 95 01 19 00 2a ff ff 81 00 c0"), 11,
-     "more than 65535 data indices"},
 };
 
 class MalformedDescriptorTest : public ::testing::TestWithParam<MalformedCase> {};
@@ -171,6 +168,43 @@ TEST(CapabilityDerivationTest, InputOnlyCollectionHasNoOutputOrFeatureReport) {
         EXPECT_TRUE(collection.of(kind).value.empty());
         EXPECT_EQ(collection.maxUsageListLength(kind, 0), 0u);
     }
+}
+
+// A shipping 2-in-1 keyboard's field over usages 0 to 0xFFFF: 65536 data
+// indices, one more than 16 bits count. Like Windows, the parser keeps the
+// device and lets the 16-bit indices and count wrap around.
+TEST(CapabilityDerivationTest, DataIndicesBeyond16BitsWrapAsWindowsCountsThem) {
+    const ParsedDescriptor parsed = ParseOk(HexToBytes(
+        "05 88 09 01 a1 01 85 04 19 00 2a ff ff 15 00 26 ff ff 75 08 95 02 81 02"
+        // Then one button: its index is the first after the wrap.
+        " 05 09 19 01 29 01 25 01 75 01 95 01 81 02 c0"));
+    ASSERT_EQ(parsed.collections.size(), 1u);
+    const HidCollectionCaps& keyboard = parsed.collections[0];
+    ASSERT_EQ(keyboard.of(ReportKind::Input).value.size(), 1u);
+    const HidCapability& range = keyboard.of(ReportKind::Input).value[0];
+    EXPECT_EQ(range.usageMin, 0x0000);
+    EXPECT_EQ(range.usageMax, 0xFFFF);
+    EXPECT_EQ(range.dataIndexMin, 0);
+    EXPECT_EQ(range.dataIndexMax, 0xFFFF);
+    ASSERT_EQ(keyboard.of(ReportKind::Input).button.size(), 1u);
+    EXPECT_EQ(keyboard.of(ReportKind::Input).button[0].dataIndexMin, 0);  // 65536 in 16 bits
+    EXPECT_EQ(keyboard.caps.numberInputDataIndices, 1);                   // 65537 in 16 bits
+    EXPECT_EQ(keyboard.caps.inputReportByteLength, 1 + 3);
+}
+
+// Windows reports logical limits 0 and 0 for a variable button, whatever
+// the descriptor declares; an array button keeps the array's limits.
+TEST(CapabilityDerivationTest, VariableButtonsHaveNoLogicalLimits) {
+    const ParsedDescriptor parsed = ParseOk(HexToBytes(
+        "05 09 09 01 a1 01 19 01 29 03 15 00 25 01 75 01 95 03 81 02 95 05 81 03"
+        " 19 00 29 65 25 65 75 08 95 01 81 00 c0"));
+    ASSERT_EQ(parsed.collections.size(), 1u);
+    const std::vector<HidCapability>& buttons = parsed.collections[0].of(ReportKind::Input).button;
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].logicalMin, 0);
+    EXPECT_EQ(buttons[0].logicalMax, 0);
+    EXPECT_EQ(buttons[1].logicalMin, 0);
+    EXPECT_EQ(buttons[1].logicalMax, 0x65);
 }
 
 TEST(CapabilityDerivationTest, ButtonWithOneUsageIsNoRange) {
