@@ -41,7 +41,7 @@
 #include <thread>
 #include <vector>
 
-#include "drivers/zephal_reports.h"
+#include "drivers/zephal_panel.h"
 #include "io/output_steps.h"
 #include "io/report_queue.h"
 #include "qzdev.h"

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "drivers/zephal_input.h"
+#include "drivers/zephal_panel.h"
 #include "record_layout.h"
 #include "support/figures.h"
 

@@ -1,32 +1,30 @@
-// Every driver's decoder on arbitrary reports of every length. Byte 0 of the
-// input picks the decoder (its index in kDecoders, taken modulo the table's
-// size; 0xFF runs them all) and the rest is the report. Each decoder runs on
-// every short prefix of the report, 0 bytes included, and on the whole of
-// it, each an exactly sized heap copy, so that a read one byte too far is
-// reported. Where a decoder has a fixed layout the
-// result is also checked against its contract: a short report decodes as
-// if its missing bytes were 0, and bytes past the layout are ignored.
+// Every driver's decoders on arbitrary reports of every length. Byte 0 of
+// the input picks the decoder (its index in Decoders(), taken modulo their
+// number; 0xFF runs them all) and the rest is the report. The first decoders
+// are the input decoders of the device types' descriptions, in type-code
+// order ("type N input"); kOtherDecoders follow. Each decoder runs on every
+// short prefix of the report, 0 bytes included, and on the whole of it, each
+// an exactly sized heap copy, so that a read one byte too far is reported.
+// Where a decoder has a fixed layout the result is also checked against its
+// contract: a short report decodes as if its missing bytes were 0, and bytes
+// past the layout are ignored.
 //
-// A new decoder is one row at the end of kDecoders (the seeds under
-// corpus/decoders/ name their decoder by its row).
+// A new device type brings its input decoder with its description; another
+// decoder is one row at the end of kOtherDecoders (the seeds under
+// corpus/decoders/ name their decoder).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "drivers/byte_record_decode.h"
-#include "drivers/drave_decode.h"
-#include "drivers/read_only_decode.h"
 #include "drivers/report_bytes.h"
-#include "drivers/signed_value_decode.h"
-#include "drivers/small_device_decode.h"
-#include "drivers/types_13_3_2_decode.h"
-#include "drivers/zephal_input.h"
 #include "fuzz_input.h"
+#include "product_table.h"
 
 namespace {
 
@@ -63,12 +61,11 @@ struct Decoder {
     // whole report (no padding contract to check).
     size_t layoutLength;
     Result (*decode)(Report report);
+    const qzdev::ProductRow* type = nullptr;  // set: the type's input decoder
 };
 
-constexpr Decoder kDecoders[] = {
-    {"zephal input", kZephalLayoutLength, Decoded<DecodeZephalInput>},
+constexpr Decoder kOtherDecoders[] = {
     {"zephal initial state", kZephalLayoutLength, Decoded<DecodeZephalInitialState>},
-    {"type 9 input", kType09LayoutLength, Decoded<DecodeType09Input>},
     {"type 14 report", kType14LayoutLength,
      [](Report r) {
          const Type14Decoded decoded = DecodeType14Report(r, kType14Previous);
@@ -76,7 +73,6 @@ constexpr Decoder kDecoders[] = {
          out.push_back(decoded.selectorShown);
          return out;
      }},
-    {"korvin input", kKorvinLayoutLength, Decoded<DecodeKorvinInput>},
     {"korvin seed", kKorvinLayoutLength,
      [](Report r) {
          const KorvinInputState before = DecodeKorvinSwitchByte(0x10);  // middle position 1
@@ -84,8 +80,6 @@ constexpr Decoder kDecoders[] = {
      }},
     {"korvin initial line", kKorvinLayoutLength,
      [](Report r) { return BytesOf(KorvinInitialStateLine(ByteAt(r, 1))); }},
-    {"maros input", kMarosLayoutLength, Decoded<DecodeMarosInput>},
-    {"telun input", kTelunLayoutLength, Decoded<DecodeTelunInput>},
     {"raw report line", 0,
      [](Report r) {
          // Asked for more bytes than the report has, and for fewer.
@@ -94,31 +88,44 @@ constexpr Decoder kDecoders[] = {
          out.insert(out.end(), fewer.begin(), fewer.end());
          return out;
      }},
-    {"type 13 input", kType13LayoutLength, Decoded<DecodeType13Input>},
-    {"type 3 input", kStateByteLayoutLength, Decoded<DecodeType03Input>},
-    {"type 2 input", kStateByteLayoutLength, Decoded<DecodeType02Input>},
-    {"type 5 input", kType05Layout.reportLength(), Decoded<DecodeType05Input>},
-    {"type 8 input", kType05Layout.reportLength(), Decoded<DecodeType08Input>},
-    {"type 10 input", kType10Layout.reportLength(), Decoded<DecodeType10Input>},
-    {"drave input", kDraveLayoutLength, Decoded<DecodeDraveInput>},
-    {"drave trace", kDraveLayoutLength, Decoded<DraveInputTrace>},
-    {"type 6 input", kType06Layout.reportLength(), Decoded<DecodeType06Input>},
-    {"type 4 input", kType04Layout.reportLength(), Decoded<DecodeType04Input>},
-    {"type 7 input", kType07Layout.reportLength(), Decoded<DecodeType07Input>},
-    {"type 1 input", kType01Layout.reportLength(), Decoded<DecodeType01Input>},
+    {"drave trace", kDraveLayoutLength, [](Report r) { return BytesOf(DraveInputTrace(r, r.size())); }},
     {"type 6 initial state", kType06InitialState.length, Decoded<DecodeType06InitialState>},
     {"type 4 initial state", kType04InitialState.length, Decoded<DecodeType04InitialState>},
     {"type 7 initial state", kType07InitialState.length, Decoded<Type07InitialStateByte>},
 };
-constexpr size_t kDecoderCount = std::size(kDecoders);
+
+std::vector<Decoder> MakeDecoders() {
+    static std::vector<std::string> names;
+    std::vector<Decoder> decoders;
+    for (int code = qzdev::kMinTypeCode; code <= qzdev::kMaxTypeCode; ++code)
+        if (qzdev::ProductRowForType(code) != nullptr) names.push_back("type " + std::to_string(code) + " input");
+    size_t name = 0;
+    for (int code = qzdev::kMinTypeCode; code <= qzdev::kMaxTypeCode; ++code) {
+        const qzdev::ProductRow* row = qzdev::ProductRowForType(code);
+        if (row == nullptr) continue;
+        decoders.push_back({names[name++].c_str(), row->device->traits.inputLayoutLength, nullptr, row});
+    }
+    decoders.insert(decoders.end(), std::begin(kOtherDecoders), std::end(kOtherDecoders));
+    return decoders;
+}
+
+const std::vector<Decoder>& Decoders() {
+    static const std::vector<Decoder> decoders = MakeDecoders();
+    return decoders;
+}
+
+Result Decode(const Decoder& decoder, Report report) {
+    if (decoder.type == nullptr) return decoder.decode(report);
+    const qzdev::drivers::DeviceDescription& device = *decoder.type->device;
+    Result record(qzdev::RecordSize(device.record));
+    device.decodeInput(report, record.data());
+    return record;
+}
+
 constexpr uint8_t kRunAll = 0xFF;
-static_assert(kDecoderCount < kRunAll);
 
 // Each prefix up to twice the longest layout, then the whole report.
 constexpr size_t kLongestPrefix = 16;
-static_assert(std::all_of(std::begin(kDecoders), std::end(kDecoders),
-                          [](const Decoder& d) { return 2 * d.layoutLength <= kLongestPrefix; }),
-              "a layout this long needs longer prefixes");
 
 // The report the decoder's contract says `report` stands for: its first
 // layoutLength bytes, zero-padded to that length.
@@ -130,13 +137,15 @@ ExactBuffer Canonical(Report report, size_t layoutLength) {
 
 void Run(const Decoder& decoder, Report report) {
     const ExactBuffer exact(report);
-    const Result result = decoder.decode(exact.span());
+    const Result result = Decode(decoder, exact.span());
     if (decoder.layoutLength == 0) return;
     const ExactBuffer canonical = Canonical(report, decoder.layoutLength);
-    if (decoder.decode(canonical.span()) != result) qzdev::fuzz::ContractBroken();
+    if (Decode(decoder, canonical.span()) != result) qzdev::fuzz::ContractBroken();
 }
 
 void RunEveryLength(const Decoder& decoder, Report report) {
+    // A layout this long would need longer prefixes.
+    if (2 * decoder.layoutLength > kLongestPrefix) std::abort();
     const size_t prefixes = std::min(report.size(), kLongestPrefix);
     for (size_t length = 0; length <= prefixes; ++length) Run(decoder, report.first(length));
     if (report.size() > prefixes) Run(decoder, report);
@@ -146,11 +155,12 @@ void RunEveryLength(const Decoder& decoder, Report report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
+    const std::vector<Decoder>& decoders = Decoders();
     const Report report(data + 1, size - 1);
     if (data[0] == kRunAll) {
-        for (const Decoder& decoder : kDecoders) RunEveryLength(decoder, report);
+        for (const Decoder& decoder : decoders) RunEveryLength(decoder, report);
     } else {
-        RunEveryLength(kDecoders[data[0] % kDecoderCount], report);
+        RunEveryLength(decoders[data[0] % decoders.size()], report);
     }
     return 0;
 }

@@ -7,8 +7,10 @@ that reads that device's reports) and a few hand-picked texts.
     fuzz/make_seeds.py     (rerun after adding a model, a fixture or a decoder)
 
 Seeds are named after their content's source, so a rerun replaces them in
-place. The decoder index (byte 0 of a decoders seed) is the row of the decoder
-in the kDecoders table of decoders_fuzzer.cpp, read from that file.
+place. The decoder index (byte 0 of a decoders seed) is the decoder's place in
+the fuzzer's list: the input decoder of every device type in type-code order
+("type N input"), then the rows of kOtherDecoders in decoders_fuzzer.cpp,
+read from that file.
 """
 import json
 import pathlib
@@ -21,13 +23,13 @@ CORPUS = FUZZ / "corpus"
 # Which decoders read the reports of each model (by recording file stem).
 # A decoder named here but not (yet) in the table is skipped.
 MODEL_DECODERS = {
-    "zephal-v1": ["zephal input", "zephal initial state"],
-    "zephal-v2": ["zephal input", "zephal initial state"],
+    "zephal-v1": ["type 12 input", "zephal initial state"],
+    "zephal-v2": ["type 12 input", "zephal initial state"],
     "type09": ["type 9 input"],
-    "type14": ["type 14 report"],
-    "korvin": ["korvin input", "korvin seed", "korvin initial line"],
-    "maros": ["maros input"],
-    "telun": ["telun input", "raw report line"],
+    "type14": ["type 14 input", "type 14 report"],
+    "korvin": ["type 17 input", "korvin seed", "korvin initial line"],
+    "maros": ["type 11 input"],
+    "telun": ["type 18 input", "raw report line"],
     "type13": ["type 13 input"],
     "type03": ["type 3 input"],
     "type02": ["type 2 input"],
@@ -38,7 +40,7 @@ MODEL_DECODERS = {
     "type07": ["type 7 input", "type 7 initial state"],
     "type08": ["type 8 input"],
     "type10": ["type 10 input"],
-    "drave": ["drave input", "drave trace"],
+    "drave": ["type 15 input", "drave trace"],
 }
 
 # Recordings whose R: line also seeds the caps command's text reader.
@@ -56,11 +58,15 @@ SEGMENT_TEXTS = {
 }
 
 
+# The device types' codes: 1 to 18 but 16.
+TYPE_CODES = [code for code in range(1, 19) if code != 16]
+
+
 def decoder_names():
     source = (FUZZ / "decoders_fuzzer.cpp").read_text()
-    table = source[source.index("kDecoders[] = {"):]
+    table = source[source.index("kOtherDecoders[] = {"):]
     table = table[:table.index("\n};")]
-    return re.findall(r'^\s*\{"([^"]+)"', table, re.M)
+    return [f"type {code} input" for code in TYPE_CODES] + re.findall(r'^\s*\{"([^"]+)"', table, re.M)
 
 
 def recordings():

@@ -1,7 +1,6 @@
 # sources of qzdev (core)
 target_sources(qzdev_core PRIVATE
   hid_device_info.cpp
-  product_table.cpp
   vendor_id.cpp
   text.cpp
   bounded_file.cpp
@@ -12,5 +11,4 @@ target_sources(qzdev_core PRIVATE
   interface.cpp
   zephal_interface.cpp
   unit_listing.cpp
-  record_layout.cpp
-  drivers/record_layouts.cpp)
+  record_layout.cpp)

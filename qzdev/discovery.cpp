@@ -60,7 +60,7 @@ void RunDiscovery(Registry& registry, platform::HidBus& bus) {
         try {
             const ProductRow* row = IdentifyDevice(bus, path);
             if (row == nullptr) continue;
-            UnitPtr unit = row->makeUnit(bus, path);
+            UnitPtr unit = row->device->makeUnit(bus, path);
             if (!unit) continue;
             int& index = nextIndex[row->typeCode];
             if (index >= row->slots) continue;  // the type's table is full: the unit goes

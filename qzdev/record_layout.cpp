@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "product_table.h"
+
 namespace qzdev {
 
 namespace {
-
-size_t SizeOf(FieldType type) {
-    switch (type) {
-    case FieldType::Int8:
-    case FieldType::UInt8: return 1;
-    case FieldType::Int16:
-    case FieldType::UInt16: return 2;
-    case FieldType::Int32:
-    case FieldType::UInt32: return 4;
-    }
-    return 0;
-}
 
 template <class T>
 long long Read(const uint8_t* at) {
@@ -39,10 +29,9 @@ long long ReadValue(FieldType type, const uint8_t* at) {
 
 }  // namespace
 
-size_t RecordSize(const RecordLayout& layout) {
-    size_t size = 0;
-    for (const RecordField& field : layout.fields) size += SizeOf(field.type) * field.count;
-    return size;
+const RecordLayout* RecordLayoutForType(int typeCode) {
+    const ProductRow* row = ProductRowForType(typeCode);
+    return row != nullptr ? &row->device->record : nullptr;
 }
 
 std::string FormatRecord(const RecordLayout& layout, const void* record) {

@@ -20,15 +20,39 @@ struct RecordField {
 };
 
 struct RecordLayout {
-    int typeCode;
     std::span<const RecordField> fields;
 };
 
+constexpr size_t SizeOf(FieldType type) {
+    switch (type) {
+    case FieldType::Int8:
+    case FieldType::UInt8: return 1;
+    case FieldType::Int16:
+    case FieldType::UInt16: return 2;
+    case FieldType::Int32:
+    case FieldType::UInt32: return 4;
+    }
+    return 0;
+}
+
+// Bytes of a packed record of these fields.
+constexpr size_t RecordSize(std::span<const RecordField> fields) {
+    size_t size = 0;
+    for (const RecordField& field : fields) size += SizeOf(field.type) * field.count;
+    return size;
+}
+constexpr size_t RecordSize(const RecordLayout& layout) { return RecordSize(layout.fields); }
+
+// The layout of `Record` made of `kFields`; it does not compile when the
+// fields do not add up to the record's size.
+template <class Record, const auto& kFields>
+constexpr RecordLayout RecordLayoutOf() {
+    static_assert(RecordSize(kFields) == sizeof(Record), "the fields do not match the record");
+    return {kFields};
+}
+
 // The layout of a type's input record; null for a type without one.
 const RecordLayout* RecordLayoutForType(int typeCode);
-
-// Bytes of a packed record of this layout.
-size_t RecordSize(const RecordLayout& layout);
 
 // "name=value name=value ...": values in decimal (signed fields signed), an
 // array as comma-separated values.

@@ -25,7 +25,7 @@ bool Registry::PlaceAndStart(const ProductRow& row, int index, UnitPtr unit, pla
     // could not start (or whose Open throws) goes with `unit`, leaving the
     // slot empty for the next one.
     if (raw->family() == UnitFamily::Slim) raw->Open(bus);
-    else raw->Start();
+    raw->Start();
     if (!raw->running()) return false;
     owners_[slot] = std::move(unit);
     slots_[slot].store(raw, std::memory_order_release);

@@ -5,7 +5,7 @@
 // holds across a callback.
 #include "qzdev.h"
 
-#include "drivers/autopilot_panel.h"
+#include "drivers/zephal_panel.h"
 #include "library_state.h"
 
 using qzdev::drivers::ZephalDevice;

@@ -1,7 +1,7 @@
 #include "simulated_panels.h"
 
 #include "default_panels.h"
-#include "drivers/zephal_input.h"
+#include "drivers/zephal_panel.h"
 #include "platform/hid_bus.h"
 #include "report_log.h"
 #include "unit_listing.h"

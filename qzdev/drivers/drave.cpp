@@ -1,20 +1,26 @@
 #include "drivers/drave.h"
 
-#include "drivers/driver_factories.h"
-#include "io/trace_writer.h"
+#include "drivers/report_bytes.h"
+#include "text.h"
 
 namespace qzdev::drivers {
 
-void DraveDevice::ReadAtOpen() {
-    (void)ReadFeature(kDraveOpenReportId, kDraveOpenReportLength);
-    ReadSerialNumber();
+DraveInputState DecodeDraveInput(Report report) {
+    DraveInputState state{};
+    state.code = ByteAt(report, 1);
+    return state;
 }
 
-void DraveDevice::ParseReport(std::span<const uint8_t> report, size_t length) {
-    WriteTraceLine([&] { return DraveInputTrace(report); });
-    RecordUnit::ParseReport(report, length);
+std::string DraveInputTrace(Report report, size_t) {
+    // Always five bytes: those a short report lacks show as 00.
+    const uint8_t shown[] = {ByteAt(report, 0), ByteAt(report, 1), ByteAt(report, 2), ByteAt(report, 3),
+                             ByteAt(report, 4)};
+    std::string line = "DRAVE report:";
+    text::AppendHexBytes(line, shown);
+    line += " \n";
+    return line;
 }
 
-UnitPtr MakeDraveDevice(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<DraveDevice>(bus, devicePath); }
+template class RecordDriver<kDrave>;
 
 }  // namespace qzdev::drivers

@@ -1,29 +1,60 @@
-// Drivers of the read-only units of device types 9 and 14: a read thread and
-// no write thread, no serial number.
+// The read-only units, device types 9 and 14: a read thread and no write
+// thread, no serial number. Type 9 notifies for every input report and its
+// read thread pauses 50 ms after each; type 14 reads its initial state at
+// open, notifies only for reports that show a selector position, and keeps
+// its record across reports, Stop and Start.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
-#include "drivers/read_only_decode.h"
-#include "drivers/record_unit.h"
+#include "drivers/record_driver.h"
+#include "qzdev.h"
 
 namespace qzdev::drivers {
 
-// Every input report notifies. The read thread pauses 50 ms after each report.
-class Type09Device final : public RecordUnit<Type09InputState, DecodeType09Input> {
-public:
-    static constexpr DriverTraits kTraits{9, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(50),
-                                          kType09LayoutLength};
-    explicit Type09Device(std::string_view devicePath) : RecordUnit(kTraits, devicePath) {}
+// Bytes of a type 9 input report that are decoded, report ID included.
+inline constexpr size_t kType09LayoutLength = 8;
+
+// Bytes 1 to 6 as they are, and the buttons of byte 7 bits 0 to 3 (in
+// reverse order, as bits 4 to 1). Byte 0 and byte 7 bits 4 to 7 are ignored.
+// A short report decodes as if its missing bytes were 0.
+Type09InputState DecodeType09Input(Report report);
+
+// Type 14: the same layout in the input report and in the initial-state
+// feature report, read at open.
+inline constexpr size_t kType14LayoutLength = 4;
+inline constexpr OpenRead kType14InitialState{2, 4};
+
+struct Type14Decoded {
+    Type14InputState state;
+    bool selectorShown;  // the report showed a selector position: notify
 };
 
-// Reads its initial state at open; notifies only for reports that show a
-// selector position, and keeps its record across reports, Stop and Start.
-class Type14Device final : public HidUnit {
+// Decodes bytes 1 to 3 of a type 14 report. The selector keeps `previous`'s
+// position unless the report shows one; the other fields are replaced.
+Type14Decoded DecodeType14Report(Report report, const Type14InputState& previous);
+
+inline constexpr RecordField kType09Fields[] = {{"values", FieldType::UInt8, 6}, {"buttons", FieldType::UInt8}};
+inline constexpr RecordField kType14Fields[] = {
+    {"selector", FieldType::UInt8}, {"flagA", FieldType::UInt8},      {"threeWay", FieldType::UInt8},
+    {"flagB", FieldType::UInt8},    {"contacts", FieldType::UInt16},
+};
+
+inline constexpr RecordDriverDescription<Type09InputState> kType09{
+    .traits = {9, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(50), kType09LayoutLength},
+    .driverName = "Type09Device",
+    .fields = kType09Fields,
+    .decode = DecodeType09Input,
+};
+using Type09Device = RecordDriver<kType09>;
+inline constexpr DeviceDescription kType09Device = Describe<kType09>();
+extern template class RecordDriver<kType09>;
+
+class Type14Device final : public Unit {
 public:
-    static constexpr DriverTraits kTraits{14, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(0),
-                                          kType14LayoutLength};
-    explicit Type14Device(std::string_view devicePath) : HidUnit(kTraits, devicePath) {}
+    explicit Type14Device(std::string_view devicePath);
 
 protected:
     // Reads and decodes the initial-state report. Controlling thread.
@@ -32,15 +63,23 @@ protected:
     void OnReadThreadStart() override;
     // Decodes one input report; notifies when it shows a selector position.
     // Read thread.
-    void ParseReport(std::span<const uint8_t> report, size_t length) override;
+    void ParseReport(Report report, size_t length) override;
 
 private:
-    void Dispatch(Type14InputState record) const;
-
     // Written by the decoder only: in ReadAtOpen before the first Start, then
     // on the read thread (each Start begins after the last read thread ended).
     Type14InputState state_{};
     std::optional<Type14InputState> pendingInitialState_;
+};
+
+void DecodeType14Input(Report report, void* out);
+
+inline constexpr DeviceDescription kType14Device{
+    {14, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(0), kType14LayoutLength},
+    "Type14Device",
+    RecordLayoutOf<Type14InputState, kType14Fields>(),
+    MakeUnit<Type14Device>,
+    DecodeType14Input,
 };
 
 }  // namespace qzdev::drivers

@@ -1,30 +1,68 @@
 #include "drivers/types_13_3_2.h"
 
-#include <vector>
+#include <array>
 
-#include "drivers/driver_factories.h"
+#include "drivers/report_bytes.h"
 
 namespace qzdev::drivers {
 
-template <class Record, Record (*Decode)(std::span<const uint8_t>), const OpenTimeReads& Reads>
-void SeededRecordUnit<Record, Decode, Reads>::ReadAtOpen() {
-    // The state report seeds the state that the first input report
-    // replaces, so the input decoder reads it: type 13's two values signed,
-    // as its input reports give them. (Read as unsigned they would hold 128
-    // to 255, which no input report can give.) A failed GET, or a reply
-    // with another report ID, seeds nothing.
-    const std::vector<uint8_t> reply = this->ReadFeature(Reads.stateReportId, Reads.stateReportLength);
-    if (!reply.empty()) this->Store(Decode(reply));
-    // A failed read leaves the serial number empty.
-    if (Reads.serialNumber) this->ReadSerialNumber();
+namespace {
+
+// One run of switch bits: the bits of report byte `byte` under `mask`,
+// moved by `shift` places (left when positive, right when negative).
+struct SwitchBits {
+    size_t byte;
+    uint8_t mask;
+    int shift;
+};
+
+constexpr std::array<SwitchBits, 4> kSwitchWordBits = {{
+    {6, 0x08, 12},  // -> bit 15
+    {6, 0x10, 10},  // -> bit 14
+    {7, 0x3F, 8},   // -> bits 13-8
+    {5, 0x7F, 0},   // -> bits 6-0
+}};
+
+constexpr std::array<SwitchBits, 2> kSwitchByteBits = {{
+    {6, 0x03, 0},   // -> bits 1-0
+    {6, 0xE0, -1},  // -> bits 6-4
+}};
+
+template <size_t N>
+uint32_t GatherBits(Report report, const std::array<SwitchBits, N>& runs) {
+    uint32_t value = 0;
+    for (const SwitchBits& run : runs) {
+        const uint32_t bits = ByteAt(report, run.byte) & run.mask;
+        value |= run.shift >= 0 ? bits << run.shift : bits >> -run.shift;
+    }
+    return value;
 }
 
-template class SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Reads>;
-template class SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads>;
-template class SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads>;
+}  // namespace
 
-UnitPtr MakeType13Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type13Device>(bus, devicePath); }
-UnitPtr MakeType03Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type03Device>(bus, devicePath); }
-UnitPtr MakeType02Device(platform::HidBus& bus, std::string_view devicePath) { return MakeHidUnit<Type02Device>(bus, devicePath); }
+Type13InputState DecodeType13Input(Report report) {
+    Type13InputState state;
+    state.value1 = SignWidenedByteAt(report, 3);
+    state.value2 = SignWidenedByteAt(report, 4);
+    state.switchWord = static_cast<uint16_t>(GatherBits(report, kSwitchWordBits));
+    state.switchByte = static_cast<uint8_t>(GatherBits(report, kSwitchByteBits));
+    return state;
+}
+
+Type03InputState DecodeType03Input(Report report) {
+    Type03InputState state;
+    state.state = ByteAt(report, 1);
+    return state;
+}
+
+Type02InputState DecodeType02Input(Report report) {
+    Type02InputState state;
+    state.state = ByteAt(report, 1);
+    return state;
+}
+
+template class RecordDriver<kType13>;
+template class RecordDriver<kType03>;
+template class RecordDriver<kType02>;
 
 }  // namespace qzdev::drivers

@@ -1,62 +1,79 @@
-// Drivers of the units of device types 13, 3 and 2. They differ only in
-// data: the decoder (types_13_3_2_decode.h), the state report read at open
-// and whether the serial number is read. Each keeps its last input, seeded
-// at open from the state report.
+// The units of device types 13, 3 and 2. They differ only in data: the
+// decoder, the state report read at open and whether the serial number is
+// read. Each keeps its last input, seeded at open from the state report,
+// which has the layout of the input report. The decoders read a byte past
+// the end of the given span as 0, so a short report decodes as if its
+// missing bytes were zero.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
 
-#include "drivers/record_unit.h"
-#include "drivers/types_13_3_2_decode.h"
+#include "drivers/record_driver.h"
+#include "qzdev.h"
 
 namespace qzdev::drivers {
 
-// What a unit reads when it is opened.
-struct OpenTimeReads {
-    uint8_t stateReportId;     // the feature report that seeds the stored state ...
-    size_t stateReportLength;  // ... and its length, report ID included
-    bool serialNumber;
+// Bytes each decoder reads, report ID included.
+inline constexpr size_t kType13LayoutLength = 8;     // bytes 3-7
+inline constexpr size_t kStateByteLayoutLength = 2;  // byte 1
+
+// Type 13: bytes 3 and 4 signed values widened with sign; twenty switch
+// bits gathered from bytes 5 to 7 into `switchWord` (bits 15-8 and 6-0) and
+// `switchByte` (bits 6-4 and 1-0). Bytes 1 and 2 and bits 5.7, 6.2 and
+// 7.7-6 are not examined.
+Type13InputState DecodeType13Input(Report report);
+
+// Types 3 and 2: byte 1, passed on as received.
+Type03InputState DecodeType03Input(Report report);
+Type02InputState DecodeType02Input(Report report);
+
+inline constexpr RecordField kType13Fields[] = {
+    {"value1", FieldType::Int16}, {"value2", FieldType::Int16}, {"switchWord", FieldType::UInt16},
+    {"switchByte", FieldType::UInt8}};
+inline constexpr RecordField kStateByteFields[] = {{"state", FieldType::UInt8}};
+
+// The state report is read by the input decoder: type 13's two values signed,
+// as its input reports give them.
+inline constexpr RecordDriverDescription<Type13InputState> kType13{
+    .traits = {13, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
+               kType13LayoutLength},
+    .driverName = "Type13Device",
+    .fields = kType13Fields,
+    .decode = DecodeType13Input,
+    .openRead = {2, 8},
+    .seed = SeedAsInput<Type13InputState, DecodeType13Input>,
+    .serialNumber = true,
 };
 
-inline constexpr OpenTimeReads kType13Reads{2, 8, true};
-inline constexpr OpenTimeReads kType03Reads{4, 2, false};
-inline constexpr OpenTimeReads kType02Reads{4, 2, false};
-
-// The state report has the layout of the input report, so `Decode` reads
-// both.
-template <class Record, Record (*Decode)(std::span<const uint8_t>), const OpenTimeReads& Reads>
-class SeededRecordUnit : public StoringRecordUnit<Record, Decode> {
-protected:
-    using StoringRecordUnit<Record, Decode>::StoringRecordUnit;
-
-    // The state read, then the serial number where the type has one. Runs
-    // inside Open, before the threads start. Controlling thread.
-    void ReadAtOpen() override;
+inline constexpr RecordDriverDescription<Type03InputState> kType03{
+    .traits = {3, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
+               kStateByteLayoutLength},
+    .driverName = "Type03Device",
+    .fields = kStateByteFields,
+    .decode = DecodeType03Input,
+    .openRead = {4, 2},
+    .seed = SeedAsInput<Type03InputState, DecodeType03Input>,
 };
 
-class Type13Device final : public SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Reads> {
-public:
-    static constexpr DriverTraits kTraits{13, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
-                                          std::chrono::milliseconds(0), kType13LayoutLength};
-    explicit Type13Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
+inline constexpr RecordDriverDescription<Type02InputState> kType02{
+    .traits = {2, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
+               kStateByteLayoutLength},
+    .driverName = "Type02Device",
+    .fields = kStateByteFields,
+    .decode = DecodeType02Input,
+    .openRead = {4, 2},
+    .seed = SeedAsInput<Type02InputState, DecodeType02Input>,
 };
 
-class Type03Device final : public SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads> {
-public:
-    static constexpr DriverTraits kTraits{3, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
-                                          std::chrono::milliseconds(0), kStateByteLayoutLength};
-    explicit Type03Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
-};
-
-class Type02Device final : public SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads> {
-public:
-    static constexpr DriverTraits kTraits{2, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle,
-                                          std::chrono::milliseconds(0), kStateByteLayoutLength};
-    explicit Type02Device(std::string_view devicePath) : SeededRecordUnit(kTraits, devicePath) {}
-};
-
-extern template class SeededRecordUnit<Type13InputState, DecodeType13Input, kType13Reads>;
-extern template class SeededRecordUnit<Type03InputState, DecodeType03Input, kType03Reads>;
-extern template class SeededRecordUnit<Type02InputState, DecodeType02Input, kType02Reads>;
+using Type13Device = RecordDriver<kType13>;
+using Type03Device = RecordDriver<kType03>;
+using Type02Device = RecordDriver<kType02>;
+inline constexpr DeviceDescription kType13Device = Describe<kType13>();
+inline constexpr DeviceDescription kType03Device = Describe<kType03>();
+inline constexpr DeviceDescription kType02Device = Describe<kType02>();
+extern template class RecordDriver<kType13>;
+extern template class RecordDriver<kType03>;
+extern template class RecordDriver<kType02>;
 
 }  // namespace qzdev::drivers

@@ -56,6 +56,10 @@ void Unit::Open(platform::HidBus& bus) {
     if (unitHandle() != nullptr) ReadAtOpen();
 }
 
+void Unit::DispatchRecord(const void* record) const {
+    DispatchInput(typeCode(), static_cast<uint16_t>(slotIndex()), record);
+}
+
 bool Unit::OpenDevice() {
     serialNumber_.clear();
     const bool ok = OpenHidDeviceInfo(hid_, *bus_, devicePath_);

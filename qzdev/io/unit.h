@@ -18,7 +18,6 @@
 #include "io/output_steps.h"
 #include "io/report_queue.h"
 #include "platform/wake_event.h"
-#include "product_table.h"
 #include "qzdev.h"
 #include "unit_ptr.h"
 
@@ -30,7 +29,12 @@ inline constexpr int kUnplacedSlotIndex = -99;
 // Characters of the serial number string that the drivers that read one keep.
 inline constexpr size_t kSerialStringMaxCharacters = 32;
 
-// What the shared machinery needs to know of a driver class.
+// When a unit opens its device: Hid-family units as soon as they are made,
+// Slim-family units (the small devices) only once the registry has placed
+// them, and they start at once then.
+enum class UnitFamily { Hid, Slim };
+
+// What the shared machinery needs to know of a device type's driver.
 struct DriverTraits {
     int typeCode = 0;
     UnitFamily family = UnitFamily::Hid;
@@ -65,9 +69,9 @@ public:
     // there, and `bus` must outlive the unit. Hid family: right after
     // construction; Slim family: after placement, and it then starts the
     // unit too.
-    virtual void Open(platform::HidBus& bus);
+    void Open(platform::HidBus& bus);
     // Stops the unit and releases its HID record and queue. Before destruction.
-    virtual void Close();
+    void Close();
 
     // Opens the unit handle afresh and starts the threads (stopping running
     // ones first). False when a thread cannot be had: what began is undone,
@@ -105,6 +109,11 @@ protected:
     // the driver's layout long, zero beyond what was read); `length` is the
     // number of bytes read. Runs on the read thread.
     virtual void ParseReport(std::span<const uint8_t> report, size_t length) = 0;
+
+    // Hands a record of this unit's type to the input callback, with the
+    // unit's type code and index. Read thread (or Start, for a record kept
+    // from open).
+    void DispatchRecord(const void* record) const;
 
     platform::HidHandle* unitHandle() const { return hid_ ? hid_->handle.get() : nullptr; }
     void setSerialNumber(std::string_view text);

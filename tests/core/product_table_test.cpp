@@ -18,8 +18,8 @@ TEST(ProductTable, RowsAreInIdentificationOrderAndCoverEveryType) {
         order.push_back(row.productId);
         types.insert(row.typeCode);
         firstSlots.insert(row.firstSlot);
-        ASSERT_NE(row.makeUnit, nullptr) << row.driverName;
-        EXPECT_LE(row.firstSlot + row.slots, kTotalSlots) << row.driverName;
+        ASSERT_NE(row.device->makeUnit, nullptr) << row.device->driverName;
+        EXPECT_LE(row.firstSlot + row.slots, kTotalSlots) << row.device->driverName;
         slots += row.slots;
     }
     EXPECT_EQ(order, expectedOrder);
@@ -27,6 +27,7 @@ TEST(ProductTable, RowsAreInIdentificationOrderAndCoverEveryType) {
     EXPECT_EQ(types.count(kUnusedTypeCode), 0u);
     EXPECT_EQ(firstSlots.size(), 17u);
     EXPECT_EQ(slots, kTotalSlots);
+    EXPECT_EQ(kTotalSlots, 244);
 }
 
 TEST(ProductTable, RowForTypeRejectsCodesOutsideTheTable) {

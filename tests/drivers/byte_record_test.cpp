@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drivers/byte_record.h"
+#include "drivers/signed_record.h"
 #include "drivers/record_driver_fixture.h"
 
 namespace qzdev {
@@ -54,15 +54,15 @@ TEST(ByteRecords, PrintUnderTheirFieldNames) {
 class ByteRecordDriverTest : public test::RecordDriverTest {};
 
 TEST_F(ByteRecordDriverTest, ModelsMatchTheirDrivers) {
-    test::ExpectModelMatchesDriver({"type05.rec", drivers::Type05Device::kTraits, 80, {{8, 4}}, true});
-    test::ExpectModelMatchesDriver({"type08.rec", drivers::Type08Device::kTraits, 24, {}, false});
-    test::ExpectModelMatchesDriver({"type10.rec", drivers::Type10Device::kTraits, 112, {{5, 3}}, false});
+    test::ExpectModelMatchesDriver({"type05.rec", drivers::kType05Device.traits, 80, {{8, 4}}, true});
+    test::ExpectModelMatchesDriver({"type08.rec", drivers::kType08Device.traits, 24, {}, false});
+    test::ExpectModelMatchesDriver({"type10.rec", drivers::kType10Device.traits, 112, {{5, 3}}, false});
 }
 
 TEST_F(ByteRecordDriverTest, OutputStepsByType) {
-    EXPECT_EQ(drivers::Type05Device::kTraits.outputStep, OutputStep::FeatureSendWithRetryLimit);
-    EXPECT_EQ(drivers::Type08Device::kTraits.outputStep, OutputStep::FeatureSend);
-    EXPECT_EQ(drivers::Type10Device::kTraits.outputStep, OutputStep::FeatureSend);
+    EXPECT_EQ(drivers::kType05Device.traits.outputStep, OutputStep::FeatureSendWithRetryLimit);
+    EXPECT_EQ(drivers::kType08Device.traits.outputStep, OutputStep::FeatureSend);
+    EXPECT_EQ(drivers::kType10Device.traits.outputStep, OutputStep::FeatureSend);
 }
 
 TEST_F(ByteRecordDriverTest, EachTypeMakesItsOpenReadsAndNotifiesUnderItsCode) {

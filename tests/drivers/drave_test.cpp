@@ -32,7 +32,7 @@ TEST(DraveDecoder, TracesBytesZeroToFourAndNotifiesByteOne) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> report = c.report;  // exactly sized for the address sanitizer
         EXPECT_EQ(drivers::DecodeDraveInput(report).code, c.code) << c.name;
-        EXPECT_EQ(drivers::DraveInputTrace(report), c.trace) << c.name;
+        EXPECT_EQ(drivers::DraveInputTrace(report, report.size()), c.trace) << c.name;
     }
     const std::vector<uint8_t> report = {1, 0x2A};
     EXPECT_EQ(test::Printed(15, drivers::DecodeDraveInput(report)), "code=42");
@@ -41,8 +41,8 @@ TEST(DraveDecoder, TracesBytesZeroToFourAndNotifiesByteOne) {
 class DraveDriverTest : public test::RecordDriverTest {};
 
 TEST_F(DraveDriverTest, ModelMatchesItsDriver) {
-    test::ExpectModelMatchesDriver({"drave.rec", drivers::DraveDevice::kTraits, 116, {{4, 4}}, true});
-    EXPECT_EQ(drivers::DraveDevice::kTraits.outputStep, OutputStep::TracedOutputSend);
+    test::ExpectModelMatchesDriver({"drave.rec", drivers::kDraveDevice.traits, 116, {{4, 4}}, true});
+    EXPECT_EQ(drivers::kDraveDevice.traits.outputStep, OutputStep::TracedOutputSend);
 }
 
 TEST_F(DraveDriverTest, OpenReadsReportFourAndTheSerialThenEachInputIsTracedAndNotified) {

@@ -102,15 +102,15 @@ TEST(ReadOnlyRecords, PrintUnderTheirFieldNames) {
 class ReadOnlyDriverTest : public test::RecordDriverTest {};
 
 TEST_F(ReadOnlyDriverTest, ModelsMatchTheirDrivers) {
-    test::ExpectModelMatchesDriver({"type09.rec", drivers::Type09Device::kTraits, 512, {}, false});
-    test::ExpectModelMatchesDriver({"type14.rec", drivers::Type14Device::kTraits, 56, {{2, 4}}, false});
+    test::ExpectModelMatchesDriver({"type09.rec", drivers::kType09Device.traits, 512, {}, false});
+    test::ExpectModelMatchesDriver({"type14.rec", drivers::kType14Device.traits, 56, {{2, 4}}, false});
 }
 
 TEST_F(ReadOnlyDriverTest, BothRunAReadThreadOnly) {
-    EXPECT_EQ(drivers::Type09Device::kTraits.outputStep, OutputStep::None);
-    EXPECT_EQ(drivers::Type14Device::kTraits.outputStep, OutputStep::None);
-    EXPECT_EQ(drivers::Type09Device::kTraits.readPause, std::chrono::milliseconds(50));
-    EXPECT_EQ(drivers::Type14Device::kTraits.readPause, std::chrono::milliseconds(0));
+    EXPECT_EQ(drivers::kType09Device.traits.outputStep, OutputStep::None);
+    EXPECT_EQ(drivers::kType14Device.traits.outputStep, OutputStep::None);
+    EXPECT_EQ(drivers::kType09Device.traits.readPause, std::chrono::milliseconds(50));
+    EXPECT_EQ(drivers::kType14Device.traits.readPause, std::chrono::milliseconds(0));
 }
 
 TEST_F(ReadOnlyDriverTest, Type09NotifiesEveryReportAndReadsNothingAtOpen) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drivers/record_driver_fixture.h"
-#include "drivers/signed_value.h"
+#include "drivers/signed_record.h"
 
 namespace qzdev {
 namespace {
@@ -91,17 +91,17 @@ protected:
 };
 
 TEST_F(SignedValueDriverTest, ModelsMatchTheirDrivers) {
-    test::ExpectModelMatchesDriver({"type06.rec", drivers::Type06Device::kTraits, 96, {{14, 8}}, false});
-    test::ExpectModelMatchesDriver({"type04.rec", drivers::Type04Device::kTraits, 64, {{4, 2}}, false});
-    test::ExpectModelMatchesDriver({"type07.rec", drivers::Type07Device::kTraits, 40, {{4, 2}}, false});
-    test::ExpectModelMatchesDriver({"type01.rec", drivers::Type01Device::kTraits, 16, {}, false});
+    test::ExpectModelMatchesDriver({"type06.rec", drivers::kType06Device.traits, 96, {{14, 8}}, false});
+    test::ExpectModelMatchesDriver({"type04.rec", drivers::kType04Device.traits, 64, {{4, 2}}, false});
+    test::ExpectModelMatchesDriver({"type07.rec", drivers::kType07Device.traits, 40, {{4, 2}}, false});
+    test::ExpectModelMatchesDriver({"type01.rec", drivers::kType01Device.traits, 16, {}, false});
 }
 
 TEST_F(SignedValueDriverTest, OutputStepsByType) {
-    EXPECT_EQ(drivers::Type06Device::kTraits.outputStep, OutputStep::FeatureSend);
-    EXPECT_EQ(drivers::Type04Device::kTraits.outputStep, OutputStep::FeatureSend);
-    EXPECT_EQ(drivers::Type07Device::kTraits.outputStep, OutputStep::FeatureSendOnUnitHandle);
-    EXPECT_EQ(drivers::Type01Device::kTraits.outputStep, OutputStep::FeatureSendOnUnitHandle);
+    EXPECT_EQ(drivers::kType06Device.traits.outputStep, OutputStep::FeatureSend);
+    EXPECT_EQ(drivers::kType04Device.traits.outputStep, OutputStep::FeatureSend);
+    EXPECT_EQ(drivers::kType07Device.traits.outputStep, OutputStep::FeatureSendOnUnitHandle);
+    EXPECT_EQ(drivers::kType01Device.traits.outputStep, OutputStep::FeatureSendOnUnitHandle);
 }
 
 TEST_F(SignedValueDriverTest, OpenSeedsTheStoredStateAndEachReportReplacesAndNotifiesIt) {

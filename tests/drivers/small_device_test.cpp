@@ -11,7 +11,6 @@
 
 #include "drivers/record_driver_fixture.h"
 #include "drivers/small_device.h"
-#include "drivers/small_device_decode.h"
 
 namespace qzdev {
 namespace {
@@ -160,9 +159,9 @@ protected:
 };
 
 TEST_F(SmallDeviceTest, ModelsMatchTheirDrivers) {
-    test::ExpectModelMatchesDriver({"korvin.rec", KorvinDevice::kTraits, 60, {{2, 2}}, false});
-    test::ExpectModelMatchesDriver({"maros.rec", MarosDevice::kTraits, 72, {{4, 5}}, false});
-    test::ExpectModelMatchesDriver({"telun.rec", TelunDevice::kTraits, 44, {{4, 6}}, false});
+    test::ExpectModelMatchesDriver({"korvin.rec", drivers::kKorvinDevice.traits, 60, {{2, 2}}, false});
+    test::ExpectModelMatchesDriver({"maros.rec", drivers::kMarosDevice.traits, 72, {{4, 5}}, false});
+    test::ExpectModelMatchesDriver({"telun.rec", drivers::kTelunDevice.traits, 44, {{4, 6}}, false});
 }
 
 TEST_F(SmallDeviceTest, KorvinReadsItsStateOnceAndTracesEveryReport) {

@@ -10,7 +10,6 @@
 
 #include "drivers/record_driver_fixture.h"
 #include "drivers/types_13_3_2.h"
-#include "drivers/types_13_3_2_decode.h"
 
 namespace qzdev {
 namespace {
@@ -88,9 +87,9 @@ TEST(Types13To2Decoders, Types3And2PassByteOneOn) {
 class Types13To2Test : public test::RecordDriverTest {};
 
 TEST_F(Types13To2Test, ModelsMatchTheirDrivers) {
-    test::ExpectModelMatchesDriver({"type13.rec", Type13Device::kTraits, 768, {{2, 8}}, true});
-    test::ExpectModelMatchesDriver({"type03.rec", Type03Device::kTraits, 48, {{4, 2}}, false});
-    test::ExpectModelMatchesDriver({"type02.rec", Type02Device::kTraits, 32, {{4, 2}}, false});
+    test::ExpectModelMatchesDriver({"type13.rec", drivers::kType13Device.traits, 768, {{2, 8}}, true});
+    test::ExpectModelMatchesDriver({"type03.rec", drivers::kType03Device.traits, 48, {{4, 2}}, false});
+    test::ExpectModelMatchesDriver({"type02.rec", drivers::kType02Device.traits, 32, {{4, 2}}, false});
 }
 
 TEST_F(Types13To2Test, Type13ReadsStateAndSerialOnceAndDecodesEveryReport) {

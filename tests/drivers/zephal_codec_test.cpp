@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "drivers/report_bytes.h"
-#include "drivers/zephal_input.h"
-#include "drivers/zephal_reports.h"
+#include "drivers/zephal_panel.h"
 #include "drivers/zephal_segments.h"
 
 namespace qzdev::drivers {

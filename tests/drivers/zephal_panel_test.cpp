@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "drivers/autopilot_panel.h"
-#include "drivers/zephal_input.h"
-#include "drivers/zephal_reports.h"
+#include "drivers/zephal_panel.h"
 #include "descriptor/parser.h"
 #include "io/output_steps.h"
 #include "io/unit.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "drivers/zephal_reports.h"
+#include "drivers/zephal_panel.h"
 #include "drivers/zephal_segments.h"
 #include "faults/counting_bus.h"
 #include "faults/fault_support.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drivers/read_only.h"
-#include "drivers/signed_value.h"
+#include "drivers/signed_record.h"
 #include "drivers/small_device.h"
 #include "drivers/types_13_3_2.h"
 #include "faults/fault_support.h"

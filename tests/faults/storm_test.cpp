@@ -25,6 +25,7 @@
 
 #include "faults/fault_support.h"
 #include "platform/sim/sim_paths.h"
+#include "product_table.h"
 #include "unit_listing.h"
 
 namespace qzdev::faults {

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <vector>
 
-#include "drivers/unit_families.h"
+#include "io/unit.h"
 
 namespace qzdev::test {
 
-class RecordingDriver final : public drivers::HidUnit {
+class RecordingDriver final : public Unit {
 public:
-    RecordingDriver(const DriverTraits& traits, std::string_view path) : HidUnit(traits, path) {}
+    RecordingDriver(const DriverTraits& traits, std::string_view path) : Unit(traits, path) {}
 
     // Waits (up to a generous deadline, so a fault fails instead of hanging)
     // until `count` reports were parsed.
