@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "built_in_model.h"
-#include "vendor_id.h"
+#include "qzdev_internal.h"
 
 namespace zephalchk {
 

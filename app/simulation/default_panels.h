@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/recording.h"
+#include "qzdev_internal.h"
 
 namespace zephalchk {
 

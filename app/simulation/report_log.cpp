@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "text.h"
+#include "qzdev_internal.h"
 
 namespace zephalchk {
 

@@ -1,10 +1,8 @@
 #include "simulated_panels.h"
 
 #include "default_panels.h"
-#include "drivers/zephal_panel.h"
-#include "platform/hid_bus.h"
+#include "qzdev_internal.h"
 #include "report_log.h"
-#include "unit_listing.h"
 
 namespace zephalchk {
 

@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "panel_reports.h"
-#include "platform/sim/recording.h"
-#include "platform/sim/recording_player.h"
-#include "platform/sim/sim_bus.h"
+#include "qzdev_internal.h"
 
 namespace zephalchk {
 

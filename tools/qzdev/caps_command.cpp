@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "command_line.h"
-#include "bounded_file.h"
-#include "descriptor/parser.h"
-#include "platform/sim/recording.h"
-#include "text.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

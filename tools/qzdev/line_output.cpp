@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/standard_output.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

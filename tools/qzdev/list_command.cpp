@@ -3,8 +3,7 @@
 #include "command_line.h"
 #include "qzdev.h"
 #include "simulation.h"
-#include "text.h"
-#include "unit_listing.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

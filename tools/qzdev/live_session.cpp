@@ -3,11 +3,8 @@
 #include <cstdio>
 
 #include "line_output.h"
-#include "platform/program_loop.h"
 #include "qzdev.h"
-#include "record_layout.h"
-#include "text.h"
-#include "unit_listing.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wake_event.h"
+#include "qzdev_internal.h"
 #include "simulation.h"
 
 namespace qzdev::tool {

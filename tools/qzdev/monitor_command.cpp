@@ -6,7 +6,7 @@
 #include "command_line.h"
 #include "list_command.h"
 #include "live_session.h"
-#include "text.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

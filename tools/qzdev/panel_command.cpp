@@ -9,7 +9,7 @@
 #include "command_line.h"
 #include "live_session.h"
 #include "qzdev.h"
-#include "text.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

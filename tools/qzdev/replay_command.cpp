@@ -4,8 +4,7 @@
 #include "list_command.h"
 #include "live_session.h"
 #include "monitor_command.h"
-#include "text.h"
-#include "unit_listing.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

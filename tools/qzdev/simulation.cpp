@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/hid_bus.h"
-#include "unit_listing.h"
-#include "vendor_id.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/recording_player.h"
-#include "platform/sim/sim_bus.h"
+#include "qzdev_internal.h"
 
 namespace qzdev::tool {
 

@@ -1,0 +1,33 @@
+// INTERNAL: the library's interface for the programs built beside it, the
+// qzdev tool and the panel check. It is not installed and not stable; a
+// client of the library uses qzdev.h alone. Those programs include this
+// header and qzdev.h, and no other header of the library.
+#pragma once
+
+#include "qzdev.h"
+
+// The placed units and their details (list, monitor, replay).
+#include "unit_listing.h"
+// Any type's input record as "name=value ..." text.
+#include "record_layout.h"
+// A report descriptor's capabilities as Windows gives them (caps).
+#include "descriptor/parser.h"
+// The autopilot panel's report layouts, for the virtual panels.
+#include "drivers/zephal_panel.h"
+// The simulated HID bus, its recordings and their player (--simulate,
+// replay), and the bus in use.
+#include "platform/hid_bus.h"
+#include "platform/sim/recording.h"
+#include "platform/sim/recording_player.h"
+#include "platform/sim/sim_bus.h"
+// The maker's vendor ID in force, for simulated devices.
+#include "vendor_id.h"
+// The controlling thread's wait that delivers device events, Ctrl-C, and a
+// wake-up that another thread may set.
+#include "platform/program_loop.h"
+#include "platform/wake_event.h"
+// Standard output that a closed pipe does not end the process for.
+#include "platform/standard_output.h"
+// Hex text read and written one way; input files read with a size bound.
+#include "bounded_file.h"
+#include "text.h"
