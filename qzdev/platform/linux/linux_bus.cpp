@@ -36,10 +36,11 @@ LinuxHidBus::LinuxHidBus(SysfsRoot sysfs, std::string devDir, NoticeSourceFactor
 
 LinuxHidBus::~LinuxHidBus() { stopEvents(); }
 
-std::vector<HidrawNode> LinuxHidBus::scan() {
+std::vector<HidrawNode> LinuxHidBus::scan(ScanKind kind) {
     std::vector<HidrawNode> nodes = ScanHidrawNodes(sysfs_);
     std::lock_guard lock(lastScanMutex_);
     lastScan_ = nodes;
+    if (kind == ScanKind::Pass) ++scanPass_;
     return nodes;
 }
 
@@ -52,19 +53,27 @@ std::unique_ptr<HidHandle> LinuxHidBus::open(const std::string& path) { return t
 // Runs on the controlling thread, and on write threads that reopen their
 // unit. The last scan may be out of date (the device replugged onto another
 // node, say): when its node fails, a fresh scan decides, and the open is
-// tried again only if that finds a different node.
+// tried again only if that finds a different node. Only the first such
+// open of a pass scans; later ones go by the last scan until the next pass
+// (the watcher's, after a device notice or a read thread found its device
+// gone, or the next discovery).
 OpenAttempt LinuxHidBus::tryOpen(const std::string& path) {
     std::optional<HidrawNode> known;
     {
         std::lock_guard lock(lastScanMutex_);
         if (const HidrawNode* node = FindNode(lastScan_, path)) known = *node;
     }
-    OpenAttempt attempt;
+    OpenAttempt attempt{nullptr, OpenFailure::NoSuchPath};
     if (known) {
         attempt = OpenNode(sysfs_, devDir_, *known);
         if (attempt.handle) return attempt;
     }
-    const std::vector<HidrawNode> nodes = scan();
+    {
+        std::lock_guard lock(lastScanMutex_);
+        if (rescannedInPass_ == scanPass_) return attempt;
+        rescannedInPass_ = scanPass_;
+    }
+    const std::vector<HidrawNode> nodes = scan(ScanKind::ForOpen);
     const HidrawNode* node = FindNode(nodes, path);
     if (!node) {
         DebugLog("%s: no hidraw node has this path", path.c_str());

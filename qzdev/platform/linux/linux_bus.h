@@ -45,7 +45,9 @@ public:
     void requestRescan() override;
 
 private:
-    std::vector<HidrawNode> scan();
+    // A scan of a pass (discovery's, the watcher's) or one that an open made.
+    enum class ScanKind { Pass, ForOpen };
+    std::vector<HidrawNode> scan(ScanKind kind = ScanKind::Pass);
 
     const SysfsRoot sysfs_;
     const std::string devDir_;
@@ -55,9 +57,14 @@ private:
     mutable std::mutex watcherMutex_;
     std::unique_ptr<HidrawWatcher> watcher_;
     // The last scan: discovery opens each listed path many times, and an
-    // open that finds its node here needs no scan of its own.
+    // open that finds its node here needs no scan of its own. Opens whose
+    // node fails rescan at most once per pass: a write thread that retries
+    // every 10 ms on a unit that is gone would otherwise scan all of sysfs
+    // each time.
     std::mutex lastScanMutex_;
     std::vector<HidrawNode> lastScan_;
+    uint64_t scanPass_ = 1;
+    uint64_t rescannedInPass_ = 0;
 };
 
 }  // namespace qzdev::platform::linux_hid

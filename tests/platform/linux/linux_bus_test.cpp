@@ -172,5 +172,24 @@ TEST_F(LinuxBus, OpenLooksAgainWhenTheLastScanIsOutOfDate) {
     EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NotThatDevice);
 }
 
+// A write thread retries a unit that is gone every 10 ms: its opens must not
+// scan all of sysfs each time. The first failed open of a pass scans; later
+// ones go by that scan until the next pass (a listing, the watcher's).
+TEST_F(LinuxBus, FailedOpensRescanOncePerPass) {
+    LinuxHidBus bus(sysfs, fake.dev().string());
+    ASSERT_TRUE(bus.presentInterfaces());
+    fake.pull("hidraw2");
+    EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NoSuchPath);  // scanned: gone
+
+    // Back on its port under a new HID device; no pass has seen it yet.
+    fake.plug("devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/0003:FFFF:0068.0003", "0003:FFFF:0068.0041");
+    std::ofstream(fake.dev() / "hidraw2") << "not a device";
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NoSuchPath);
+
+    ASSERT_TRUE(bus.presentInterfaces());
+    // Reaching the device file shows that the new node was found.
+    EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NotThatDevice);
+}
+
 }  // namespace
 }  // namespace qzdev::platform::linux_hid
