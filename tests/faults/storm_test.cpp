@@ -204,6 +204,9 @@ protected:
     }
 
     void TearDown() override {
+        done_.store(true);  // should a phase have left the floods running
+        if (feeder_.joinable()) feeder_.join();
+        if (output_.joinable()) output_.join();
         FaultTest::TearDown();
         g_storm = nullptr;
     }
@@ -350,11 +353,25 @@ protected:
         return connected;
     }
 
-    // Nothing may be asserted while standard output is quiet.
-    void Problem(std::string text) {
-        if (problems_.size() < 20) problems_.push_back(std::move(text));
+    // Nothing may be asserted while standard output is quiet: a problem is
+    // kept, with the phase it came up in, and checked after.
+    void Problem(const std::string& text) {
+        if (problems_.size() < 20) problems_.push_back(phase_ + ": " + text);
         ++problemCount_;
     }
+
+    // The phases of the storm, in order; each names itself in the problems
+    // it finds.
+    void PlugTheFirstDevices();
+    void StartLibraryAndFloods();
+    void PlugAndPull();
+    void CalmEnd();
+    void StopFloodsAndClose();
+    // The checks made after the phases, each under its own name.
+    void ExpectNoProblems();
+    void ExpectCallbacksOnTheirThreadsAndUnits();
+    void ExpectEveryOutputReportAccountedFor();
+    void PrintSummary() const;
 
     struct PendingEvent {
         bool arrival;
@@ -375,6 +392,21 @@ protected:
         return receivedChanged_.wait_for(lock, kPatience, [&] { return receivedCount_.load() >= count; });
     }
 
+    std::mt19937 random_;
+    uint32_t seed_ = 0;
+    std::string phase_ = "set-up";
+    int nextPort_ = 1;
+    std::atomic<bool> done_{false};  // the floods end
+    std::atomic<uint64_t> inputQueued_{0};
+    std::thread feeder_, output_;
+    size_t added_ = 0;  // devices added during the storm
+    uint64_t passes_ = 0;
+    std::map<int, size_t> connectedAtEnd_;
+    std::array<bool, kPanelSlots> panelConnectedAtClose_{};
+    // Of the output checks, for the summary.
+    size_t outputReceived_ = 0;
+    uint64_t lostAtRemoval_ = 0, droppedAtClose_ = 0;
+
     std::vector<std::string> problems_;
     size_t problemCount_ = 0;
     std::atomic<uint64_t> receivedCount_{0};
@@ -387,118 +419,130 @@ uint32_t StormSeed() {
     return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 0)) : kDefaultSeed;
 }
 
-TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportInPlace) {
-    const uint32_t seed = StormSeed();
-    std::cout << "storm seed " << seed << " (QZDEV_FAULT_SEED overrides it)" << std::endl;
-    RecordProperty("seed", std::to_string(seed));
-    std::mt19937 random(seed);
-    // Units beyond a full table find no slot; a unit restarted while its
-    // device is pulled again finds nothing to open.
-    diagnostics().Expect("no free slot of type");
-    diagnostics().Expect("cannot reopen");
+std::string FreshPort(int& nextPort) { return "usb-storm-" + std::to_string(nextPort++) + "/input0"; }
+
+// Every type's devices on ports of their own; a fifth of them are out when
+// the library starts.
+void StormTest::PlugTheFirstDevices() {
+    phase_ = "first devices";
     Storm& s = *storm_;
-
-    int nextPort = 1;
-    auto freshPort = [&] { return "usb-storm-" + std::to_string(nextPort++) + "/input0"; };
     for (const StormType& t : kStormTypes)
-        for (int i = 0; i < t.devicesAtStart; ++i) ASSERT_TRUE(AddDevice(t.type, freshPort()));
-    // A fifth of them are out when the library starts.
+        for (int i = 0; i < t.devicesAtStart; ++i)
+            if (!AddDevice(t.type, FreshPort(nextPort_))) Problem("the device table is full");
     for (size_t i = 0; i < s.deviceCount.load(); ++i)
-        if (random() % 5 == 0) Unplug(i);
+        if (random_() % 5 == 0) Unplug(i);
     ModelDiscovery();
+}
 
-    std::atomic<bool> done{false};
-    std::atomic<uint64_t> inputQueued{0};
-    size_t added = 0;
-    uint64_t passes = 0;
-    std::map<int, size_t> connectedAtEnd;
-    std::array<bool, kPanelSlots> panelConnectedAtClose{};
-    std::map<int, uint64_t> recordsByType;
-    {
-        QuietStdout quiet;
-        if (QZDEV_Init(&instance_) != 0) Problem("QZDEV_Init failed");
-        QZDEV_SetInputCallback(OnStormInput);
-        QZDEV_SetDeviceChangeCallback(OnStormChange);
-
-        std::thread feeder([&] {
-            while (!done.load()) {
-                const size_t n = s.deviceCount.load();
-                for (size_t i = 0; i < n; ++i) {
-                    const StormDevice& d = s.devices[i];
-                    if (bus().undeliveredInput(d.id) >= 4) continue;
-                    if (bus().queueInput(d.id, MarkedReport(d.type, static_cast<uint32_t>(i)))) ++inputQueued;
-                }
-                // The input rate: at most one report per unit per pass.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// QZDEV_Init, the callbacks, and the floods: input to every present unit,
+// output to the panels from a thread of the client's.
+void StormTest::StartLibraryAndFloods() {
+    phase_ = "start";
+    Storm& s = *storm_;
+    if (QZDEV_Init(&instance_) != 0) Problem("QZDEV_Init failed");
+    QZDEV_SetInputCallback(OnStormInput);
+    QZDEV_SetDeviceChangeCallback(OnStormChange);
+    feeder_ = std::thread([this, &s] {
+        while (!done_.load()) {
+            const size_t n = s.deviceCount.load();
+            for (size_t i = 0; i < n; ++i) {
+                const StormDevice& d = s.devices[i];
+                if (bus().undeliveredInput(d.id) >= 4) continue;
+                if (bus().queueInput(d.id, MarkedReport(d.type, static_cast<uint32_t>(i)))) ++inputQueued_;
             }
-        });
-        std::thread output([&] {
-            std::minstd_rand pick(seed);
-            while (!done.load()) {
-                if (QueuePanelOutput(static_cast<int>(pick() % kPanelSlots), Source::ClientThread) != QZDEV_OK)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // full or gone: slow down
-            }
-        });
-
-        for (int step = 0; step < kSteps; ++step) {
-            const unsigned action = random() % 1000;
-            if (action < 8 && s.deviceCount.load() < kMaxDevices) {
-                // A new device: on a port of its own, or a copy on a port in use.
-                const StormType& t = kStormTypes[random() % std::size(kStormTypes)];
-                std::vector<std::string> ports;
-                for (size_t i = 0; i < s.deviceCount.load(); ++i)
-                    if (s.devices[i].type == t.type) ports.push_back(s.devices[i].port);
-                const std::string port = !ports.empty() && random() % 2 == 0 ? ports[random() % ports.size()]
-                                                                            : freshPort();
-                added += AddDevice(t.type, port);
-            } else {
-                const size_t number = random() % s.deviceCount.load();
-                if (bus().present(s.devices[number].id)) Unplug(number);
-                else Plug(number);
-            }
-            if (random() % 3 == 0) {  // events pile up between some passes
-                HandlePending();
-                ++passes;
-            }
+            // The input rate: at most one report per unit per pass.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        HandlePending();
-        CheckRegistry("after the storm");
-
-        // A calm end: every device plugged in again, and output flows until
-        // each connected panel has received a good many more reports, none of
-        // which may be lost (no removal comes after them), though the first
-        // sends to each panel fail and are retried.
-        for (size_t i = 0; i < s.deviceCount.load(); ++i)
-            if (!bus().present(s.devices[i].id)) Plug(i);
-        HandlePending();
-        for (size_t i = 0; i < s.deviceCount.load(); ++i) {
-            if (s.devices[i].type != kPanel) continue;
-            platform::sim::SimFaults faults;
-            faults.sendFailures = 3;
-            bus().setFaults(s.devices[i].id, faults);
+    });
+    output_ = std::thread([this] {
+        std::minstd_rand pick(seed_);
+        while (!done_.load()) {
+            if (QueuePanelOutput(static_cast<int>(pick() % kPanelSlots), Source::ClientThread) != QZDEV_OK)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // full or gone: slow down
         }
-        int panelsConnected = 0;
-        for (int i = 0; i < kPanelSlots; ++i) panelsConnected += UnitAt(kPanel, i) && UnitAt(kPanel, i)->connected();
-        if (!WaitForReceived(receivedCount_.load() + 100u * static_cast<uint64_t>(panelsConnected)))
-            Problem("output stopped flowing after the storm");
-        done.store(true);
-        feeder.join();
-        output.join();
+    });
+}
 
-        connectedAtEnd = CheckRegistry("at the end");
-        for (int i = 0; i < kPanelSlots; ++i) {
-            const Unit* panel = UnitAt(kPanel, i);
-            panelConnectedAtClose[i] = panel != nullptr && panel->connected();
+// The storm: kSteps plugs, pulls and new devices, with the events handled
+// and compared with the model after every third step or so.
+void StormTest::PlugAndPull() {
+    phase_ = "plugs and pulls";
+    Storm& s = *storm_;
+    for (int step = 0; step < kSteps; ++step) {
+        const unsigned action = random_() % 1000;
+        if (action < 8 && s.deviceCount.load() < kMaxDevices) {
+            // A new device: on a port of its own, or a copy on a port in use.
+            const StormType& t = kStormTypes[random_() % std::size(kStormTypes)];
+            std::vector<std::string> ports;
+            for (size_t i = 0; i < s.deviceCount.load(); ++i)
+                if (s.devices[i].type == t.type) ports.push_back(s.devices[i].port);
+            const std::string port =
+                !ports.empty() && random_() % 2 == 0 ? ports[random_() % ports.size()] : FreshPort(nextPort_);
+            added_ += AddDevice(t.type, port);
+        } else {
+            const size_t number = random_() % s.deviceCount.load();
+            if (bus().present(s.devices[number].id)) Unplug(number);
+            else Plug(number);
         }
-        if (QZDEV_Close() != 0) Problem("QZDEV_Close failed");
+        if (random_() % 3 == 0) {  // events pile up between some passes
+            HandlePending();
+            ++passes_;
+        }
     }
+    HandlePending();
+    CheckRegistry("after the storm");
+}
 
+// Every device plugged in again, and output flows until each connected
+// panel has received a good many more reports, none of which may be lost
+// (no removal comes after them), though the first sends to each panel fail
+// and are retried.
+void StormTest::CalmEnd() {
+    phase_ = "calm end";
+    Storm& s = *storm_;
+    for (size_t i = 0; i < s.deviceCount.load(); ++i)
+        if (!bus().present(s.devices[i].id)) Plug(i);
+    HandlePending();
+    for (size_t i = 0; i < s.deviceCount.load(); ++i) {
+        if (s.devices[i].type != kPanel) continue;
+        platform::sim::SimFaults faults;
+        faults.sendFailures = 3;
+        bus().setFaults(s.devices[i].id, faults);
+    }
+    int panelsConnected = 0;
+    for (int i = 0; i < kPanelSlots; ++i) panelsConnected += UnitAt(kPanel, i) && UnitAt(kPanel, i)->connected();
+    if (!WaitForReceived(receivedCount_.load() + 100u * static_cast<uint64_t>(panelsConnected)))
+        Problem("output stopped flowing after the storm");
+}
+
+void StormTest::StopFloodsAndClose() {
+    phase_ = "close";
+    done_.store(true);
+    if (feeder_.joinable()) feeder_.join();
+    if (output_.joinable()) output_.join();
+    connectedAtEnd_ = CheckRegistry("at the end");
+    for (int i = 0; i < kPanelSlots; ++i) {
+        const Unit* panel = UnitAt(kPanel, i);
+        panelConnectedAtClose_[i] = panel != nullptr && panel->connected();
+    }
+    if (QZDEV_Close() != 0) Problem("QZDEV_Close failed");
+}
+
+void StormTest::ExpectNoProblems() {
     EXPECT_TRUE(problems_.empty()) << problemCount_ << " problems, the first ones:\n" << [&] {
         std::string text;
         for (const std::string& p : problems_) text += "  " + p + "\n";
         return text;
     }();
+}
+
+// Every callback on its thread, every record from a unit placed for a path
+// its device has had, every query from inside a callback answered.
+void StormTest::ExpectCallbacksOnTheirThreadsAndUnits() {
+    SCOPED_TRACE("callbacks");
+    Storm& s = *storm_;
     EXPECT_EQ(s.wrongThread, 0);
+    std::map<int, uint64_t> recordsByType;
     {
         std::lock_guard lock(s.mutex);
         EXPECT_EQ(s.misdirected, 0u) << "first: " << s.firstMisdirected;
@@ -507,10 +551,14 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
     for (const StormType& t : kStormTypes) EXPECT_GT(recordsByType[t.type], 0u) << "type " << t.type;
     EXPECT_EQ(s.results[QZDEV_ERR_INDEX].load() + s.results[QZDEV_ERR_NO_MEMORY].load() + s.otherResults.load(), 0u);
     EXPECT_EQ(s.callbackQueryFailures.load(), 0u);
+}
 
-    // Every output report accepted was received once, or was dropped where
-    // the library drops reports: drained at a removal to a device that was
-    // gone, or still waiting in a stopped unit when QZDEV_Close came.
+// Every output report accepted was received once, or was dropped where
+// the library drops reports: drained at a removal to a device that was
+// gone, or still waiting in a stopped unit when QZDEV_Close came.
+void StormTest::ExpectEveryOutputReportAccountedFor() {
+    SCOPED_TRACE("output reports");
+    Storm& s = *storm_;
     std::map<uint32_t, int> received;  // seq -> times
     uint64_t foreign = 0;
     for (size_t i = 0; i < s.deviceCount.load(); ++i) {
@@ -526,7 +574,7 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
             ++received[(uint32_t{b[1]} << 24) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 8) | b[4]];
         }
     }
-    uint64_t lostAtRemoval = 0, droppedAtClose = 0, lostUnexplained = 0, duplicated = 0;
+    uint64_t lostUnexplained = 0, duplicated = 0;
     std::set<uint32_t> acceptedSeqs;
     // Lost at removals, by panel and by the removals it had been through when
     // the report was accepted. The queue holds at most 25 (and one more
@@ -543,10 +591,10 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
             continue;
         }
         if (s.removals[a.index].load() > a.removalsBefore) {
-            ++lostAtRemoval;
+            ++lostAtRemoval_;
             ++lostByEpoch[{a.index, a.removalsBefore}];
-        } else if (!panelConnectedAtClose[a.index]) {
-            ++droppedAtClose;
+        } else if (!panelConnectedAtClose_[a.index]) {
+            ++droppedAtClose_;
         } else {
             ++lostUnexplained;
         }
@@ -560,18 +608,46 @@ TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportIn
     EXPECT_EQ(neverAccepted, 0u);
     EXPECT_EQ(foreign, 0u);
     EXPECT_GT(received.size(), 0u);
+    outputReceived_ = received.size();
+}
 
-    std::cout << "storm: " << kSteps << " steps, " << s.changes.size() << " device changes in " << passes
-              << " passes, " << s.deviceCount.load() << " devices (" << added << " added during the storm), "
-              << inputQueued.load() << " input reports queued\n  records by type:";
-    for (const auto& [type, n] : recordsByType) std::cout << " " << type << ":" << n;
+void StormTest::PrintSummary() const {
+    const Storm& s = *storm_;
+    std::cout << "storm: " << kSteps << " steps, " << s.changes.size() << " device changes in " << passes_
+              << " passes, " << s.deviceCount.load() << " devices (" << added_ << " added during the storm), "
+              << inputQueued_.load() << " input reports queued\n  records by type:";
+    for (const auto& [type, n] : s.recordsByType) std::cout << " " << type << ":" << n;
     std::cout << "\n  connected at the end by type:";
-    for (const auto& [type, n] : connectedAtEnd) std::cout << " " << type << ":" << n;
+    for (const auto& [type, n] : connectedAtEnd_) std::cout << " " << type << ":" << n;
     std::cout << "\n  output: " << s.accepted.size() << " accepted, " << s.results[QZDEV_ERR_QUEUE_FULL].load()
               << " refused (queue full), " << s.results[QZDEV_ERR_NOT_CONNECTED].load()
-              << " refused (not connected); " << received.size() << " received, " << lostAtRemoval
-              << " drained to a device that was gone, " << droppedAtClose << " dropped at QZDEV_Close"
+              << " refused (not connected); " << outputReceived_ << " received, " << lostAtRemoval_
+              << " drained to a device that was gone, " << droppedAtClose_ << " dropped at QZDEV_Close"
               << std::endl;
+}
+
+TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportInPlace) {
+    seed_ = StormSeed();
+    std::cout << "storm seed " << seed_ << " (QZDEV_FAULT_SEED overrides it)" << std::endl;
+    RecordProperty("seed", std::to_string(seed_));
+    random_.seed(seed_);
+    // Units beyond a full table find no slot; a unit restarted while its
+    // device is pulled again finds nothing to open.
+    diagnostics().Expect("no free slot of type");
+    diagnostics().Expect("cannot reopen");
+
+    PlugTheFirstDevices();
+    {
+        QuietStdout quiet;
+        StartLibraryAndFloods();
+        PlugAndPull();
+        CalmEnd();
+        StopFloodsAndClose();
+    }
+    ExpectNoProblems();
+    ExpectCallbacksOnTheirThreadsAndUnits();
+    ExpectEveryOutputReportAccountedFor();
+    PrintSummary();
 }
 
 }  // namespace
