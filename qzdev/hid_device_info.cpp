@@ -39,6 +39,85 @@ std::vector<HidCapability> Sized(const std::vector<HidCapability>& list, size_t 
     return out;
 }
 
+using UsageListLengths = std::map<uint16_t, uint32_t>;  // by usage page
+
+// The usage list length of each page that a button capability names. False
+// when the lists of the kind would exceed kMaxUsageListEntries.
+bool MeasureUsageLists(const HidCollectionCaps& collection, ReportKind kind,
+                       const std::vector<HidCapability>& buttonCaps, UsageListLengths& lengths) {
+    uint64_t entries = 0;
+    for (const HidCapability& cap : buttonCaps) {
+        auto [at, added] = lengths.try_emplace(cap.usagePage, 0);
+        if (added) at->second = collection.maxUsageListLength(kind, cap.usagePage);
+        entries += at->second;
+    }
+    if (entries <= kMaxUsageListEntries) return true;
+    DebugLog("%llu usage list entries in one report kind: more than a unit can hold",
+             static_cast<unsigned long long>(entries));
+    return false;
+}
+
+// One button item per button capability, each with its usage list.
+void AddButtonItems(const std::vector<HidCapability>& buttonCaps, const UsageListLengths& lengths,
+                    std::vector<HidDataItem>& data) {
+    for (const HidCapability& cap : buttonCaps) {
+        HidDataItem item;
+        item.isButtonData = 1;
+        item.status = kHidStatusSuccess;
+        item.usagePage = cap.usagePage;
+        item.usageMin = cap.usageMin;
+        item.usageMax = cap.isRange ? cap.usageMax : cap.usageMin;
+        item.maxUsageLength = lengths.at(cap.usagePage);
+        item.usages.assign(item.maxUsageLength, 0);
+        item.reportId = cap.reportId;
+        data.push_back(std::move(item));
+    }
+}
+
+// One value item per usage of each value capability.
+void AddValueItems(const std::vector<HidCapability>& valueCaps, std::vector<HidDataItem>& data) {
+    for (const HidCapability& cap : valueCaps) {
+        HidDataItem item;
+        item.isButtonData = 0;
+        item.status = kHidStatusSuccess;
+        item.usagePage = cap.usagePage;
+        item.reportId = cap.reportId;
+        if (!cap.isRange) {
+            item.usage = cap.usageMin;
+            data.push_back(item);
+            continue;
+        }
+        // Counted in 32 bits so that a range ending at 0xFFFF stops there.
+        for (uint32_t usage = cap.usageMin; usage <= cap.usageMax; ++usage) {
+            item.usage = static_cast<uint16_t>(usage);
+            data.push_back(item);
+        }
+    }
+}
+
+// The buffer, capability arrays and control table of one report kind.
+bool BuildKindTables(const HidCaps& caps, const HidCollectionCaps& collection, ReportKind kind,
+                     HidReportKindTables& tables) {
+    tables.reportBuffer.assign(caps.reportByteLength(kind), 0);
+    tables.buttonCaps = Sized(collection.of(kind).button, caps.numberButtonCaps(kind));
+    tables.valueCaps = Sized(collection.of(kind).value, caps.numberValueCaps(kind));
+
+    const uint64_t valueItems = CountValueItems(tables.valueCaps);
+    if (valueItems > std::numeric_limits<uint16_t>::max()) {
+        DebugLog("%llu value items in one report kind: more than a unit can describe",
+                 static_cast<unsigned long long>(valueItems));
+        return false;
+    }
+    UsageListLengths usageListLengths;
+    if (!MeasureUsageLists(collection, kind, tables.buttonCaps, usageListLengths)) return false;
+
+    tables.data.reserve(tables.buttonCaps.size() + valueItems);
+    AddButtonItems(tables.buttonCaps, usageListLengths, tables.data);
+    AddValueItems(tables.valueCaps, tables.data);
+    tables.dataLength = static_cast<uint32_t>(tables.data.size());
+    return true;
+}
+
 }  // namespace
 
 bool ReadHidCapabilities(HidDeviceInfo& hid) {
@@ -47,60 +126,7 @@ bool ReadHidCapabilities(HidDeviceInfo& hid) {
     try {
         std::array<HidReportKindTables, kReportKindCount> built;
         for (ReportKind kind : kKinds) {
-            HidReportKindTables& tables = built[static_cast<int>(kind)];
-            tables.reportBuffer.assign(hid.caps.reportByteLength(kind), 0);
-            tables.buttonCaps = Sized(collection.of(kind).button, hid.caps.numberButtonCaps(kind));
-            tables.valueCaps = Sized(collection.of(kind).value, hid.caps.numberValueCaps(kind));
-
-            const uint64_t valueItems = CountValueItems(tables.valueCaps);
-            if (valueItems > std::numeric_limits<uint16_t>::max()) {
-                DebugLog("%llu value items in one report kind: more than a unit can describe",
-                         static_cast<unsigned long long>(valueItems));
-                return false;
-            }
-            std::map<uint16_t, uint32_t> usageListLengths;  // by usage page
-            uint64_t usageListEntries = 0;
-            for (const HidCapability& cap : tables.buttonCaps) {
-                auto [at, added] = usageListLengths.try_emplace(cap.usagePage, 0);
-                if (added) at->second = collection.maxUsageListLength(kind, cap.usagePage);
-                usageListEntries += at->second;
-            }
-            if (usageListEntries > kMaxUsageListEntries) {
-                DebugLog("%llu usage list entries in one report kind: more than a unit can hold",
-                         static_cast<unsigned long long>(usageListEntries));
-                return false;
-            }
-            tables.data.reserve(tables.buttonCaps.size() + valueItems);
-            for (const HidCapability& cap : tables.buttonCaps) {
-                HidDataItem item;
-                item.isButtonData = 1;
-                item.status = kHidStatusSuccess;
-                item.usagePage = cap.usagePage;
-                item.usageMin = cap.isRange ? cap.usageMin : cap.usageMin;
-                item.usageMax = cap.isRange ? cap.usageMax : cap.usageMin;
-                item.maxUsageLength = usageListLengths.at(cap.usagePage);
-                item.usages.assign(item.maxUsageLength, 0);
-                item.reportId = cap.reportId;
-                tables.data.push_back(std::move(item));
-            }
-            for (const HidCapability& cap : tables.valueCaps) {
-                HidDataItem item;
-                item.isButtonData = 0;
-                item.status = kHidStatusSuccess;
-                item.usagePage = cap.usagePage;
-                item.reportId = cap.reportId;
-                if (!cap.isRange) {
-                    item.usage = cap.usageMin;
-                    tables.data.push_back(item);
-                    continue;
-                }
-                // Counted in 32 bits so that a range ending at 0xFFFF stops there.
-                for (uint32_t usage = cap.usageMin; usage <= cap.usageMax; ++usage) {
-                    item.usage = static_cast<uint16_t>(usage);
-                    tables.data.push_back(item);
-                }
-            }
-            tables.dataLength = static_cast<uint32_t>(tables.data.size());
+            if (!BuildKindTables(hid.caps, collection, kind, built[static_cast<int>(kind)])) return false;
         }
         hid.kinds = std::move(built);
     } catch (const std::bad_alloc&) {
