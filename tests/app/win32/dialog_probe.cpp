@@ -2,7 +2,8 @@
 // with --simulate --log-reports, its dialog found by its title, every control
 // of the template at the rectangle the Linux dialog gives it (the template
 // font's base units, 6 x 13 pixels), the 24 lamps drawn from the lamp strips,
-// a screenshot kept, and its Exit sending the blanking reports.
+// a screenshot kept, the About command of its system menu opening the About
+// box, and its Exit sending the blanking reports.
 //
 //   zephalchk_dialog_probe ZEPHALCHK_EXE OUTPUT_DIRECTORY
 //
@@ -148,6 +149,35 @@ void ScreenshotAndLamps(HWND dialog, const std::string& file) {
     ReleaseDC(nullptr, screen);
 }
 
+HWND FindOwnedWindow(const char* title, HWND owner) {
+    for (int tries = 0; tries < 200; ++tries) {
+        HWND window = FindWindowA(nullptr, title);
+        if (window != nullptr && GetWindow(window, GW_OWNER) == owner) return window;
+        Sleep(50);  // the other process opens it when it gets to the message
+    }
+    return nullptr;
+}
+
+// The system menu's About command (16) opens the About box over the dialog,
+// at its template's size; its OK closes it.
+void CheckAbout(HWND dialog) {
+    const zephalchk::DialogTemplate& layout = zephalchk::AboutDialogTemplate();
+    PostMessageA(dialog, WM_SYSCOMMAND, zephalchk::kCommandAbout, 0);
+    HWND about = FindOwnedWindow(layout.caption, dialog);
+    if (about == nullptr) {
+        Fail("the About command opened no \"" + std::string(layout.caption) + "\" box");
+        return;
+    }
+    RECT client{};
+    GetClientRect(about, &client);
+    const PixelRect size{0, 0, zephalchk::HorizontalPixels(layout.width), zephalchk::VerticalPixels(layout.height)};
+    if (!Same({0, 0, client.right, client.bottom}, size))
+        Fail("About box " + Text({0, 0, client.right, client.bottom}) + ", Linux " + Text(size));
+    PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    for (int tries = 0; tries < 200 && IsWindow(about); ++tries) Sleep(50);
+    if (IsWindow(about)) Fail("the About box stayed open after OK");
+}
+
 std::vector<std::string> Lines(const std::string& file) {
     std::vector<std::string> lines;
     std::ifstream in(file);
@@ -230,6 +260,7 @@ int main(int argc, char** argv) {
     WaitForInputIdle(process.hProcess, 10000);
     CheckControls(dialog);
     ScreenshotAndLamps(dialog, directory + "\\zephalchk-dialog.bmp");
+    CheckAbout(dialog);
 
     // Exit, clicked as a user clicks it.
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -244,6 +275,6 @@ int main(int argc, char** argv) {
     CloseHandle(process.hProcess);
     CheckBlanking(reports);
 
-    if (g_failures == 0) std::printf("zephalchk.exe: dialog, lamps and blanking as expected\n");
+    if (g_failures == 0) std::printf("zephalchk.exe: dialog, lamps, About box and blanking as expected\n");
     return g_failures == 0 ? 0 : 1;
 }
