@@ -1,9 +1,10 @@
 // zephalchk.exe seen from outside, as a user on Windows sees it: started
-// with --simulate --log-reports, its dialog found by its title, every control
-// of the template at the rectangle the Linux dialog gives it (the template
-// font's base units, 6 x 13 pixels), the 24 lamps drawn from the lamp strips,
-// a screenshot kept, the About command of its system menu opening the About
-// box, and its Exit sending the blanking reports.
+// with --simulate --log-reports, its dialog found by its title, the focus on
+// its first tab stop, every control of the template at the rectangle the
+// Linux dialog gives it (the template font's base units, 6 x 13 pixels), the
+// 24 lamps drawn from the lamp strips, a screenshot kept, the About command
+// of its system menu opening the About box, and its Exit sending the
+// blanking reports.
 //
 //   zephalchk_dialog_probe ZEPHALCHK_EXE OUTPUT_DIRECTORY
 //
@@ -256,8 +257,15 @@ int main(int argc, char** argv) {
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
-    // The dialog starts with its first tab stop focused and paints its lamps.
     WaitForInputIdle(process.hProcess, 10000);
+    // The keyboard focus starts on the first tab stop, not on Exit.
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    const int first = zephalchk::FirstTabStop(zephalchk::MainDialogTemplate());
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread) ||
+        thread.hwndFocus != GetDlgItem(dialog, first))
+        Fail("the focus is on control " + std::to_string(GetDlgCtrlID(thread.hwndFocus)) + ", not on " +
+             std::to_string(first));
     CheckControls(dialog);
     ScreenshotAndLamps(dialog, directory + "\\zephalchk-dialog.bmp");
     CheckAbout(dialog);
