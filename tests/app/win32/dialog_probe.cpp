@@ -3,7 +3,8 @@
 // its first tab stop, every control of the template at the rectangle the
 // Linux dialog gives it (the template font's base units, 6 x 13 pixels), the
 // 24 lamps drawn from the lamp strips, a screenshot kept, the About command
-// of its system menu opening the About box, and its Exit sending the
+// of its system menu opening the About box, its virtual panel beside it
+// with a switch that reaches the lamps and LEDs, and its Exit sending the
 // blanking reports.
 //
 //   zephalchk_dialog_probe ZEPHALCHK_EXE OUTPUT_DIRECTORY
@@ -189,6 +190,42 @@ std::vector<std::string> Lines(const std::string& file) {
     return lines;
 }
 
+// The virtual panel's window stands beside the dialog; its switch 6, clicked,
+// lights lamp 6 of the dialog and (the LEDs track the switches) the panel's
+// LED 6.
+void CheckVirtualPanel(HWND dialog, DWORD processId) {
+    HWND panel = nullptr;
+    for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr;) {
+        DWORD owner = 0;
+        char title[128] = {};
+        GetWindowThreadProcessId(window, &owner);
+        GetWindowTextA(window, title, sizeof title);
+        if (owner == processId && std::string(title).rfind("Virtual panel 1 - ", 0) == 0) panel = window;
+    }
+    if (panel == nullptr) {
+        Fail("no window \"Virtual panel 1 - ...\"");
+        return;
+    }
+    RECT panelRect{}, dialogRect{};
+    GetWindowRect(panel, &panelRect);
+    GetWindowRect(dialog, &dialogRect);
+    if (panelRect.left < dialogRect.right || panelRect.top != dialogRect.top)
+        Fail("the virtual panel is not beside the dialog");
+
+    constexpr int kSwitch6 = 105;
+    PostMessageA(GetDlgItem(panel, kSwitch6), BM_CLICK, 0, 0);
+    HDC screen = GetDC(nullptr);
+    POINT lamp{120 + 25 * 5 + 10, 320 + 4};
+    ClientToScreen(dialog, &lamp);
+    COLORREF body = 0;
+    for (int tries = 0; tries < 100 && (body = GetPixel(screen, lamp.x, lamp.y)) != RGB(255, 24, 24); ++tries)
+        Sleep(50);  // the report goes through the library's read thread to the dialog's
+    ReleaseDC(nullptr, screen);
+    if (body != RGB(255, 24, 24)) Fail("switch 6 of the virtual panel did not light lamp 6");
+    if (SendMessageA(GetDlgItem(panel, kSwitch6), BM_GETCHECK, 0, 0) != BST_CHECKED)
+        Fail("switch 6 of the virtual panel does not show pressed");
+}
+
 // The last reports unit 0 was sent: its six displays blank, then its LEDs
 // off (the built-in panel takes 8-byte output reports).
 void CheckBlanking(const std::string& reportsFile) {
@@ -199,8 +236,12 @@ void CheckBlanking(const std::string& reportsFile) {
         "out 12 0 output 0f 00 00 00 00 dd dd dd",
     };
     std::vector<std::string> unit0;
-    for (const std::string& line : Lines(reportsFile))
+    bool ledSix = false;
+    for (const std::string& line : Lines(reportsFile)) {
         if (line.rfind("out 12 0 ", 0) == 0) unit0.push_back(line);
+        ledSix = ledSix || line == "out 12 0 output 0f 00 00 00 20 dd dd dd";
+    }
+    if (!ledSix) Fail("LED 6 was never lit: no report \"out 12 0 output 0f 00 00 00 20 dd dd dd\"");
     if (unit0.size() < expected.size()) {
         Fail("only " + std::to_string(unit0.size()) + " reports to unit 0 in " + reportsFile);
         return;
@@ -269,6 +310,7 @@ int main(int argc, char** argv) {
     CheckControls(dialog);
     ScreenshotAndLamps(dialog, directory + "\\zephalchk-dialog.bmp");
     CheckAbout(dialog);
+    CheckVirtualPanel(dialog, process.dwProcessId);
 
     // Exit, clicked as a user clicks it.
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -283,6 +325,6 @@ int main(int argc, char** argv) {
     CloseHandle(process.hProcess);
     CheckBlanking(reports);
 
-    if (g_failures == 0) std::printf("zephalchk.exe: dialog, lamps, About box and blanking as expected\n");
+    if (g_failures == 0) std::printf("zephalchk.exe: dialog, focus, lamps, About box, virtual panel and blanking as expected\n");
     return g_failures == 0 ? 0 : 1;
 }
