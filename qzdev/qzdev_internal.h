@@ -17,6 +17,7 @@
 // The simulated HID bus, its recordings and their player (--simulate,
 // replay), and the bus in use.
 #include "platform/hid_bus.h"
+#include "platform/sim/recorded_bus.h"
 #include "platform/sim/recording.h"
 #include "platform/sim/recording_player.h"
 #include "platform/sim/sim_bus.h"

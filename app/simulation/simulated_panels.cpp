@@ -29,7 +29,7 @@ std::unique_ptr<SimulatedPanels> SimulatedPanels::Load(const std::vector<std::st
     qzdev::platform::sim::RecordedDevices devices;
     for (size_t f = 0; f < files.size(); ++f) {
         qzdev::platform::sim::RecordingError readError;
-        if (!qzdev::platform::sim::AppendRecordingFile(files[f], f, devices, readError)) {
+        if (!qzdev::platform::sim::AppendRecordingFile(files[f], devices, readError)) {
             error = readError.message();
             return nullptr;
         }

@@ -148,12 +148,23 @@ TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
     const std::string productNote =
         unknown + ": device 'stranger' (vendor 1234, product 0999) matches no product table row: product 0999 is "
                   "none of the library's device types";
-    for (const std::string command : {"list --simulate ", "monitor --timeout 0 --simulate ", "replay "}) {
-        const ToolRun run = Tool(command + foreign + (command[0] == 'r' ? " " : " --simulate ") + unknown, true,
-                                 "QZDEV_VENDOR_ID=1234");
-        EXPECT_EQ(run.status, 0) << command;
-        EXPECT_NE(run.out.find(vendorNote), std::string::npos) << command << "\n" << run.out;
-        EXPECT_NE(run.out.find(productNote), std::string::npos) << command << "\n" << run.out;
+    struct Case {
+        std::string command;
+        std::string environment;
+    };
+    const std::string both = "QZDEV_SIMULATE=" + foreign + ":" + unknown;
+    const Case cases[] = {
+        {"list --simulate " + foreign + " --simulate " + unknown, ""},
+        {"monitor --timeout 0 --simulate " + foreign + " --simulate " + unknown, ""},
+        {"replay " + foreign + " " + unknown, ""},
+        {"list", both},
+        {"monitor --timeout 0", both},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool(c.command, true, "QZDEV_VENDOR_ID=1234 " + c.environment);
+        EXPECT_EQ(run.status, 0) << c.command;
+        EXPECT_NE(run.out.find(vendorNote), std::string::npos) << c.command << "\n" << run.out;
+        EXPECT_NE(run.out.find(productNote), std::string::npos) << c.command << "\n" << run.out;
     }
     // Told the recording's vendor ID, the library makes a unit of it.
     const ToolRun matched = Tool("replay " + foreign, true, "QZDEV_VENDOR_ID=06a3");

@@ -48,7 +48,7 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return UsageError(err, "list", "unknown argument '" + text::Excerpt(word) + "'");
     }
     Simulation simulation;
-    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     QZDEV_Init(nullptr);
     PrintUnitLines(out);
     QZDEV_Close();

@@ -69,7 +69,7 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
 
     Simulation simulation;
-    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     if (count) session.setInputLimit(*count);
     if (!session.Open(true, err)) return kExitFailed;

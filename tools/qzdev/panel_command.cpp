@@ -169,7 +169,7 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (const std::string problem = Check(request); !problem.empty()) return UsageError(err, "panel", problem);
 
     Simulation simulation;
-    if (simulate.empty() ? !SimulateSettingUsable() : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     session.holdOutLines();
     session.Open(false, err);

@@ -18,13 +18,12 @@ std::string Hex4(uint16_t value) {
 // A word for every device that no product table row matches: a recording
 // of a real unit carries the maker's real vendor ID, which the build's
 // default is not.
-void NoteUnmatchedDevices(const Simulation& simulation, std::ostream& err) {
-    const platform::sim::RecordedDevices& devices = simulation.devices;
+void NoteUnmatchedDevices(const platform::sim::RecordedDevices& devices, std::ostream& err) {
     for (size_t d = 0; d < devices.recordings.size(); ++d) {
         const platform::sim::SimDeviceModel& model = devices.recordings[d].model;
         const DeviceMatch match = MatchDeviceIds(model.vendorId, model.productId);
         if (match == DeviceMatch::Matches) continue;
-        err << "qzdev: " << simulation.files[devices.fileOf[d]] << ": device '" << model.name << "' (vendor "
+        err << "qzdev: " << devices.files[devices.fileOf[d]] << ": device '" << model.name << "' (vendor "
             << Hex4(model.vendorId) << ", product " << Hex4(model.productId) << ") matches no product table row: ";
         if (match == DeviceMatch::OtherVendor)
             err << "the vendor ID in force is " << Hex4(MakerVendorId()) << "; QZDEV_VENDOR_ID="
@@ -46,21 +45,25 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
     platform::sim::RecordedDevices devices;
     for (size_t place = 0; place < files.size(); ++place) {
         platform::sim::RecordingError error;
-        if (!platform::sim::AppendRecordingFile(files[place], place, devices, error)) {
+        if (!platform::sim::AppendRecordingFile(files[place], devices, error)) {
             err << "qzdev: " << error.message() << "\n";
             return false;
         }
     }
     simulation.bus = std::make_shared<platform::sim::SimBus>();
     simulation.devices = std::move(devices);
-    simulation.files = files;
     platform::sim::PutOnBus(*simulation.bus, simulation.devices);
-    NoteUnmatchedDevices(simulation, err);
+    NoteUnmatchedDevices(simulation.devices, err);
     platform::UseBus(simulation.bus);
     return true;
 }
 
-bool SimulateSettingUsable() { return platform::DefaultBusProblems().empty(); }
+bool CheckSimulateSetting(std::ostream& err) {
+    if (!platform::DefaultBusProblems().empty()) return false;
+    if (const auto* devices = platform::sim::RecordedDevicesOf(*platform::SelectedBus()))
+        NoteUnmatchedDevices(*devices, err);
+    return true;
+}
 
 std::unique_ptr<platform::sim::RecordingPlayer> MakePlayer(
     const Simulation& simulation, platform::sim::PlayPace pace,

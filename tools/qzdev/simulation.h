@@ -16,7 +16,6 @@ namespace qzdev::tool {
 struct Simulation {
     std::shared_ptr<platform::sim::SimBus> bus;
     platform::sim::RecordedDevices devices;  // in file order
-    std::vector<std::string> files;
 };
 
 // Reads every file and makes the library use a simulated bus with their
@@ -28,8 +27,9 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
 
 // For a command that runs on the library's own bus: false, after the library
 // said on standard error which QZDEV_SIMULATE entries it could not use, when
-// there is one.
-bool SimulateSettingUsable();
+// there is one. Else says on `err`, as StartSimulation does, which devices of
+// the entries no unit will be made of.
+bool CheckSimulateSetting(std::ostream& err);
 
 // A player of the simulation's recordings whose hooks know the library's
 // units: a device is waited for only when a unit reads it. `afterStep`, when

@@ -18,12 +18,19 @@ public:
     }
     ~RecordedBus() override { player_.Stop(); }
 
+    const RecordedDevices& devices() const { return devices_; }
+
 private:
     RecordedDevices devices_;
     RecordingPlayer player_{*this, devices_, PlayPace::Recorded};
 };
 
 }  // namespace
+
+const RecordedDevices* RecordedDevicesOf(const HidBus& bus) {
+    const auto* recorded = dynamic_cast<const RecordedBus*>(&bus);
+    return recorded ? &recorded->devices() : nullptr;
+}
 
 std::vector<std::string> SplitFileList(const std::string& list) {
     std::vector<std::string> files;
@@ -46,7 +53,7 @@ std::shared_ptr<SimBus> MakeRecordedBus(const std::string& list, std::vector<std
             continue;
         }
         RecordingError error;
-        if (!AppendRecordingFile(files[place], place, devices, error))
+        if (!AppendRecordingFile(files[place], devices, error))
             problems.push_back(entry + ", " + error.message());
     }
     return std::make_shared<RecordedBus>(std::move(devices));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/recording_player.h"
 #include "platform/sim/sim_bus.h"
 
 namespace qzdev::platform::sim {
@@ -16,6 +17,9 @@ namespace qzdev::platform::sim {
 // ':'), in order. An entry that cannot be used (empty, missing, malformed)
 // is left out, and `problems` gets one line for it: which entry and why.
 std::shared_ptr<SimBus> MakeRecordedBus(const std::string& list, std::vector<std::string>& problems);
+
+// The devices a bus made by MakeRecordedBus plays; null for any other bus.
+const RecordedDevices* RecordedDevicesOf(const HidBus& bus);
 
 // Splits a list of files separated by ':', empty entries included.
 std::vector<std::string> SplitFileList(const std::string& list);

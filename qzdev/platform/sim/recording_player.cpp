@@ -11,13 +11,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSlice = std::chrono::milliseconds(50);
 }  // namespace
 
-bool AppendRecordingFile(const std::string& file, size_t place, RecordedDevices& devices, RecordingError& error) {
+bool AppendRecordingFile(const std::string& file, RecordedDevices& devices, RecordingError& error) {
     std::vector<RecordedDevice> read;
     if (!ReadRecordingFile(file, read, error)) return false;
     for (RecordedDevice& device : read) {
         devices.recordings.push_back(std::move(device));
-        devices.fileOf.push_back(place);
+        devices.fileOf.push_back(devices.files.size());
     }
+    devices.files.push_back(file);
     return true;
 }
 

@@ -34,13 +34,14 @@ namespace qzdev::platform::sim {
 // The devices of recording files, parallel vectors.
 struct RecordedDevices {
     std::vector<RecordedDevice> recordings;
-    std::vector<size_t> fileOf;    // the place among the files read of the file each came from
+    std::vector<size_t> fileOf;    // the index into `files` of the file each came from
     std::vector<SimDeviceId> ids;  // their ids on the bus, once put on one
+    std::vector<std::string> files;
 };
 
-// Reads every device of `file`, the `place`-th of the files read, and appends
-// them; false, with `error` filled and nothing appended, when it cannot be read.
-bool AppendRecordingFile(const std::string& file, size_t place, RecordedDevices& devices, RecordingError& error);
+// Reads every device of `file` and appends them and the file; false, with
+// `error` filled and nothing appended, when it cannot be read.
+bool AppendRecordingFile(const std::string& file, RecordedDevices& devices, RecordingError& error);
 // Adds the devices not yet on a bus to `bus`, in order. A device whose
 // recording starts with a plug is pulled before the library looks: it
 // arrives at its first plug.
