@@ -3,9 +3,8 @@ qzdev_add_test(driver_tests
   ${CMAKE_CURRENT_LIST_DIR}/zephal_panel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record_driver_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_only_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/byte_record_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/drave_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/signed_value_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/signed_record_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/small_device_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/types_13_3_2_test.cpp
   ${QZDEV_TEST_SUPPORT})
