@@ -8,6 +8,9 @@
 // feature report read at open and what it seeds). Types with more to do
 // (the autopilot panel, types 14 and 17) are classes built from the same
 // pieces.
+//
+// A new device type is its description and decoder in its family's module
+// and one row in product_table.h.
 #pragma once
 
 #include <cstdint>
