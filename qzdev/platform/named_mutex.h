@@ -25,7 +25,7 @@ std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name);
 void RemoveNamedMutex(const std::string& name);
 
 // A mutex of this process alone, with the same timed lock and the same
-// recursion; null when the system has none to give.
+// recursion, destroyed with the object; null when the system has none to give.
 std::unique_ptr<NamedMutex> MakeProcessMutex();
 
 }  // namespace qzdev::platform

@@ -14,6 +14,10 @@
 #include "platform/linux/linux_bus.h"
 #include "platform/sim/sim_paths.h"
 
+// Under AddressSanitizer the preloaded shim comes before the sanitizer's
+// runtime, which would otherwise refuse to start.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0"; }
+
 namespace qzdev::faults {
 namespace {
 

@@ -21,14 +21,9 @@ qzdev_add_test(fault_tests
 add_library(qzdev_refuse_calls SHARED ${CMAKE_CURRENT_LIST_DIR}/../shims/refuse_calls.c)
 set_target_properties(qzdev_refuse_calls PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shims)
 target_link_libraries(qzdev_refuse_calls PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
-set(refuse_environment "LD_PRELOAD=${CMAKE_CURRENT_BINARY_DIR}/shims/libqzdev_refuse_calls.so")
-if(QZDEV_SANITIZE STREQUAL "address")
-  # The sanitizer's runtime would otherwise insist on coming first.
-  list(APPEND refuse_environment "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:verify_asan_link_order=0")
-endif()
 qzdev_add_test(refused_call_tests
   ${CMAKE_CURRENT_LIST_DIR}/fault_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/refused_calls_test.cpp
   ${QZDEV_TEST_SUPPORT}
-  ENVIRONMENT ${refuse_environment})
+  ENVIRONMENT "LD_PRELOAD=${CMAKE_CURRENT_BINARY_DIR}/shims/libqzdev_refuse_calls.so")
 add_dependencies(refused_call_tests qzdev_refuse_calls)

@@ -214,12 +214,17 @@ int LockWithin(pthread_mutex_t& mutex, std::chrono::milliseconds timeout) {
     return result;
 }
 
-// A pthread mutex locked against a deadline on the monotonic clock. The
-// mutex outlives the object: it lives in a mapping that is never unmapped,
-// or it is a process mutex that is never destroyed.
+// A pthread mutex locked against a deadline on the monotonic clock. A
+// shared one lives in a mapping that is never unmapped and outlives the
+// object; a process mutex is the object's own.
 class TimedMutex final : public NamedMutex {
 public:
     TimedMutex(pthread_mutex_t* mutex, std::string object) : mutex_(mutex), object_(std::move(object)) {}
+    explicit TimedMutex(std::unique_ptr<pthread_mutex_t> own)
+        : mutex_(own.get()), object_("of this process"), own_(std::move(own)) {}
+    ~TimedMutex() override {
+        if (own_) pthread_mutex_destroy(own_.get());
+    }
 
     bool lockFor(std::chrono::milliseconds timeout) override {
         const int result = LockWithin(*mutex_, timeout);
@@ -242,6 +247,7 @@ public:
 private:
     pthread_mutex_t* const mutex_;
     const std::string object_;
+    std::unique_ptr<pthread_mutex_t> own_;
 };
 
 }  // namespace
@@ -266,7 +272,6 @@ void RemoveNamedMutex(const std::string& name) {
 }
 
 std::unique_ptr<NamedMutex> MakeProcessMutex() {
-    // Never destroyed: like the shared ones, threads may wait on it at any time.
     auto mutex = std::make_unique<pthread_mutex_t>();
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0) return nullptr;
@@ -274,7 +279,7 @@ std::unique_ptr<NamedMutex> MakeProcessMutex() {
                     pthread_mutex_init(mutex.get(), &attr) == 0;
     pthread_mutexattr_destroy(&attr);
     if (!ok) return nullptr;
-    return std::make_unique<TimedMutex>(mutex.release(), "of this process");
+    return std::make_unique<TimedMutex>(std::move(mutex));
 }
 
 }  // namespace qzdev::platform

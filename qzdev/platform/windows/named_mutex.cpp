@@ -56,7 +56,8 @@ std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& name) {
 void RemoveNamedMutex(const std::string&) {}
 
 std::unique_ptr<NamedMutex> MakeProcessMutex() {
-    // Unnamed, and never closed: threads may wait on it at any time.
+    // Unnamed. Its handle is not closed with the object: the library keeps
+    // its process mutex for the life of the process, and a test's is one handle.
     HANDLE handle = CreateMutexA(nullptr, FALSE, nullptr);
     if (handle == nullptr) return nullptr;
     return std::make_unique<WindowsMutex>(handle);
