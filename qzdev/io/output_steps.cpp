@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -31,18 +32,27 @@ bool WriteEightBytes(platform::HidHandle* handle, std::span<const uint8_t> repor
     return WriteOutput(handle, PadToEightBytes(report, room));
 }
 
-// One trace of a traced send, written whole so that lines of other threads
-// never land inside it.
-void TraceSend(std::span<const uint8_t> report, bool ok, uint32_t errorCode) {
-    std::string text = "Sending report: [";
-    text::AppendHexBytes(text, report);
-    text += " ]\n";
-    if (ok) {
-        text += "write successful\n";
-    } else {
-        char line[64];
-        std::snprintf(line, sizeof line, "write failed; error code 0x%.8X\n", errorCode);
-        text += line;
+// Room for the fixed parts of a trace: its first line's text around the
+// report's bytes and the longest second line.
+constexpr size_t kTraceTextBytes = 64;
+
+// One trace of a traced send, built in `text` and written whole so that
+// lines of other threads never land inside it. A trace that cannot be built
+// for lack of memory is left out.
+void TraceSend(std::string& text, std::span<const uint8_t> report, bool ok, uint32_t errorCode) {
+    try {
+        text = "Sending report: [";
+        text::AppendHexBytes(text, report);
+        text += " ]\n";
+        if (ok) {
+            text += "write successful\n";
+        } else {
+            char line[64];
+            std::snprintf(line, sizeof line, "write failed; error code 0x%.8X\n", errorCode);
+            text += line;
+        }
+    } catch (const std::bad_alloc&) {
+        return;
     }
     WriteTrace(text);
 }
@@ -64,6 +74,13 @@ std::vector<uint8_t> PadToEightBytes(const std::vector<uint8_t>& report) {
     EightByteReport room;
     const std::span<const uint8_t> padded = PadToEightBytes(report, room);
     return {padded.begin(), padded.end()};
+}
+
+void ReserveTrace(SendContext& context, size_t reportBytes) {
+    try {
+        context.trace.reserve(kTraceTextBytes + 3 * reportBytes);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool UsesWriteHandle(OutputStep step) {
@@ -102,7 +119,8 @@ void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queu
         return;
     case OutputStep::TracedOutputSend: {
         const bool ok = WriteOutput(writer, report);
-        TraceSend(report, ok, ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
+        TraceSend(context.trace, report, ok,
+                  ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
         if (!ok) Retry(context, queue);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "io/report_queue.h"
@@ -27,7 +28,13 @@ struct SendContext {
     std::unique_ptr<platform::HidHandle> writeHandle;
     uint16_t versionNumber = 0;
     int attemptsSinceSuccess = 0;  // FeatureSendWithRetryLimit
+    std::string trace;             // TracedOutputSend: the text of one send's trace
 };
+
+// Makes room in `context.trace` for the trace of a report of `reportBytes`,
+// so that a traced send allocates nothing; without memory the traces make
+// room as they go. Write thread, before its first send.
+void ReserveTrace(SendContext& context, size_t reportBytes);
 
 // Whether the step sends over a write handle of its own, which the write
 // thread opens at the start of a pass when it has none.

@@ -162,6 +162,7 @@ void Unit::WriteThread() {
     context.unitHandle = unitHandle();
     context.versionNumber = hid_ ? hid_->attributes.versionNumber : 0;
     const OutputStep step = traits_.outputStep;
+    if (step == OutputStep::TracedOutputSend) ReserveTrace(context, queue_.reportBytes());
     enum class State { Running, Draining, Ended } state = State::Running;
     while (state != State::Ended) {
         if (UsesWriteHandle(step) && !context.writeHandle)
