@@ -1,6 +1,5 @@
 #include "simulation.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "qzdev_internal.h"
@@ -9,11 +8,7 @@ namespace qzdev::tool {
 
 namespace {
 
-std::string Hex4(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", value);
-    return text;
-}
+std::string Hex4(uint16_t value) { return text::HexNumber(value, 4); }
 
 // A word for every device that no product table row matches: a recording
 // of a real unit carries the maker's real vendor ID, which the build's
@@ -23,7 +18,7 @@ void NoteUnmatchedDevices(const platform::sim::RecordedDevices& devices, std::os
         const platform::sim::SimDeviceModel& model = devices.recordings[d].model;
         const DeviceMatch match = MatchDeviceIds(model.vendorId, model.productId);
         if (match == DeviceMatch::Matches) continue;
-        err << "qzdev: " << devices.files[devices.fileOf[d]] << ": device '" << model.name << "' (vendor "
+        err << "qzdev: " << devices.files[devices.fileOf[d]] << ": device '" << text::EscapedControlBytes(model.name) << "' (vendor "
             << Hex4(model.vendorId) << ", product " << Hex4(model.productId) << ") matches no product table row: ";
         if (match == DeviceMatch::OtherVendor)
             err << "the vendor ID in force is " << Hex4(MakerVendorId()) << "; QZDEV_VENDOR_ID="
