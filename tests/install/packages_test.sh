@@ -133,6 +133,15 @@ udev_reloaded() {
     rm -f "$udevadm_calls"
 }
 
+# Every path of the root but those that apt, dpkg and the test itself
+# change; after the purge it must be as it was before the install.
+root_paths() {
+    (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./sys -o -path ./tmp -o -path ./run \
+        -o -path ./var/cache -o -path ./var/lib/apt -o -path ./var/lib/dpkg -o -path ./var/log \
+        -o -path ./build-packages \) -prune -o -print | sort)
+}
+root_paths > "$root.paths-before"
+
 # A root made a while ago may know only package versions the mirror has
 # dropped since: read the mirror again when an install fails.
 if ! (cd "$root" && apt_in_root install ./build-packages/*.deb); then
@@ -174,6 +183,8 @@ owner=$(in_root dpkg-query -S /usr/lib/udev/rules.d/70-qzdev.rules 2> /dev/null 
 files=$(in_root dpkg-query -L "${our_packages[@]}" | sort -u)
 apt_in_root purge --autoremove "${our_packages[@]}"
 udev_reloaded "removed"
+root_paths | diff "$root.paths-before" - > "$root.paths-diff" ||
+    fail "the purge left the root changed (< gone, > new): $(head -20 "$root.paths-diff")"
 rm -rf "$root/build-packages" "$root/tmp/examples" "$root/run/udev" "$root/usr/local/sbin/udevadm"
 while IFS= read -r path; do
     [ -n "$path" ] && [ "$path" != /. ] || continue
