@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sim/recorded_bus.h"
 #include "platform/sim/recording_timeline.h"
 #include "platform/wake_event.h"
 
@@ -359,6 +360,20 @@ TEST(RecordingTimeline, PlaysByTimeThenFileThenLine) {
         EXPECT_EQ(steps[i].device, expected[i].device);
         EXPECT_EQ(steps[i].bytes ? (*steps[i].bytes)[0] : -1, expected[i].byte);
     }
+}
+
+// What QZDEV_SIMULATE gives: every usable entry's devices, and one line for
+// each entry that is not, naming it and why.
+TEST(RecordedBus, EntriesThatCannotBeUsedAreNamedAndTheOthersStillPlay) {
+    const std::string mouse = kRecordings + "mouse-3-button.hid";
+    std::vector<std::string> problems;
+    const std::shared_ptr<SimBus> bus =
+        MakeRecordedBus(mouse + "::/nonexistent.rec:" + kRecordings + ":" + mouse, problems);
+    ASSERT_TRUE(bus);
+    EXPECT_EQ(bus->devices().size(), 2u);
+    EXPECT_THAT(problems, ElementsAre("entry 2 of 5 is empty", HasSubstr("entry 3 of 5, /nonexistent.rec"),
+                                      "entry 4 of 5, " + kRecordings + ": is a directory, not a file"));
+    EXPECT_EQ(SplitFileList("a::b:"), (std::vector<std::string>{"a", "", "b", ""}));
 }
 
 }  // namespace
