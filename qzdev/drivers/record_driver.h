@@ -55,6 +55,13 @@ public:
         std::lock_guard lock(mutex_);
         return state_;
     }
+    // Runs `change` on the state under the lock, for a read and a change that
+    // no decoded report may come between.
+    template <class Change>
+    void Update(Change change) {
+        std::lock_guard lock(mutex_);
+        change(state_);
+    }
 
 private:
     mutable std::mutex mutex_;

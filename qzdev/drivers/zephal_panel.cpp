@@ -96,25 +96,19 @@ std::vector<uint8_t> MakeBrightnessReport(int level) {
     return {kZephalBrightnessReportId, static_cast<uint8_t>(level & 0x0F)};
 }
 
-
 ZephalDevice::ZephalDevice(std::string_view devicePath) : Unit(kZephalDevice.traits, devicePath) {}
 
 void ZephalDevice::ReadAtOpen() {
     // A failed read, or a reply with another report ID, leaves the values 0.
     const std::vector<uint8_t> state = ReadFeature(kZephalInitialStateReportId, kZephalInitialStateLength);
-    if (!state.empty()) Store(DecodeZephalInitialState(state));
+    if (!state.empty()) stored_.Set(DecodeZephalInitialState(state));
     ReadSerialNumber(kZephalMaxSerialLength);
-}
-
-void ZephalDevice::Store(const ZephalInputState& state) {
-    std::lock_guard lock(inputLock_);
-    stored_ = state;
 }
 
 void ZephalDevice::ParseReport(Report report, size_t) {
     // The buffer reads as zero beyond what the panel sent.
     const ZephalInputState state = DecodeZephalInput(report);
-    Store(state);
+    stored_.Set(state);
     DispatchRecord(&state);
 }
 
@@ -122,15 +116,16 @@ int ZephalDevice::ReadInputs(int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t*
                              int16_t* crsR, uint32_t* switches) {
     if (!connected()) return QZDEV_ERR_NOT_CONNECTED;
     int16_t* const targets[kZephalStepCount] = {crsL, spd, hdg, alt, vs, crsR};
-    std::lock_guard lock(inputLock_);
-    ZephalSteps steps = StepsOf(stored_);
-    for (size_t i = 0; i < kZephalStepCount; ++i) {
-        if (targets[i] == nullptr) continue;
-        *targets[i] = steps[i];
-        steps[i] = 0;
-    }
-    if (switches != nullptr) *switches = stored_.switches;
-    stored_ = MakeZephalInputState(steps, stored_.switches);
+    stored_.Update([&](ZephalInputState& state) {
+        ZephalSteps steps = StepsOf(state);
+        for (size_t i = 0; i < kZephalStepCount; ++i) {
+            if (targets[i] == nullptr) continue;
+            *targets[i] = steps[i];
+            steps[i] = 0;
+        }
+        if (switches != nullptr) *switches = state.switches;
+        state = MakeZephalInputState(steps, state.switches);
+    });
     return QZDEV_OK;
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -109,14 +108,12 @@ protected:
     void ParseReport(Report report, size_t length) override;
 
 private:
-    void Store(const ZephalInputState& state);
     template <class Build>
     int BuildAndQueue(Build build);
 
-    // Guards stored_; held only while values are copied, never across a
-    // callback, so that the callback may read the inputs of its own panel.
-    std::mutex inputLock_;
-    ZephalInputState stored_{};
+    // Its lock is never held across a callback, so that the callback may
+    // read the inputs of its own panel.
+    StoredState<ZephalInputState> stored_;
 };
 
 inline constexpr RecordField kZephalFields[] = {
