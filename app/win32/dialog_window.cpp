@@ -188,6 +188,7 @@ void DialogWindow::RunPostedTasks() {
     {
         std::lock_guard lock(tasksMutex_);
         tasks.swap(tasks_);
+        tasksPosted_ = false;
     }
     for (auto& task : tasks) task();
 }
@@ -306,7 +307,9 @@ void DialogWindow::PostToGuiThread(std::function<void()> task) {
     std::lock_guard lock(tasksMutex_);
     if (taskWindow_ == nullptr) return;
     tasks_.push_back(std::move(task));
-    if (tasks_.size() == 1) PostMessageA(taskWindow_, kRunPostedTasks, 0, 0);
+    // One message for however many tasks wait; when the thread's queue is
+    // full the next task posts again.
+    if (!tasksPosted_) tasksPosted_ = PostMessageA(taskWindow_, kRunPostedTasks, 0, 0) != 0;
 }
 
 }  // namespace zephalchk

@@ -90,6 +90,7 @@ private:
     std::mutex tasksMutex_;
     std::deque<std::function<void()>> tasks_;  // guarded by tasksMutex_
     HWND taskWindow_ = nullptr;                // guarded by tasksMutex_
+    bool tasksPosted_ = false;                 // guarded by tasksMutex_: a message is on its way
 };
 
 }  // namespace zephalchk
