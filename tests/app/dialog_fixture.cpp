@@ -1,6 +1,6 @@
 #include "app/dialog_fixture.h"
 
-#include <poll.h>
+#include "app/device_events.h"
 
 #include <chrono>
 
@@ -56,13 +56,15 @@ int TestLibrary::SetInputCallback(QZDEV_InputCallback callback) {
 
 int TestLibrary::SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback) {
     ++changeRegistrations;
-    return QzdevPanelLibrary::SetDeviceChangeCallback(callback);
+    innerChange_ = callback;
+    return QzdevPanelLibrary::SetDeviceChangeCallback(callback != nullptr ? CountedChange : nullptr);
 }
 
-int TestLibrary::HandleEvents() {
-    const int handled = QzdevPanelLibrary::HandleEvents();
-    eventsHandled_ += handled;
-    return handled;
+int TestLibrary::CountedChange(int deviceType, uint16_t unitIndex, int event) {
+    TestLibrary* library = g_library.load();
+    const int result = library->innerChange_(deviceType, unitIndex, event);
+    ++library->unitChanges_;
+    return result;
 }
 
 int TestLibrary::ZephalSetText(int display, int unitIndex, const char* text) {
@@ -148,14 +150,11 @@ void DialogTest::Send(SimDeviceId panel, const ZephalInputState& input) {
 }
 
 void DialogTest::DeliverDeviceEvents() {
-    const int descriptor = dialog_->EventDescriptor();
-    ASSERT_GE(descriptor, 0);
-    pollfd watched{descriptor, POLLIN, 0};
-    ASSERT_EQ(poll(&watched, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())), 1)
+    const int before = library_.unitChanges();
+    ASSERT_TRUE(zephalchk::test::DeliverDeviceEvents(
+        *dialog_, [&] { return library_.unitChanges() > before; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPatience)))
         << "no device event came";
-    const int before = library_.eventsHandled();
-    dialog_->OnDeviceEvents();
-    ASSERT_GT(library_.eventsHandled(), before);
     view_.RunPosted();
 }
 

@@ -2,6 +2,7 @@
 // real library with a few seams, and panels made from the models of models/.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -44,24 +45,26 @@ public:
     int Close() override;
     int SetInputCallback(QZDEV_InputCallback callback) override;
     int SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback) override;
-    int HandleEvents() override;
     int ZephalSetText(int display, int unitIndex, const char* text) override;
 
     // Waits until the input callback has returned `count` times in all;
     // false after a generous timeout.
     bool WaitForInputs(uint64_t count);
     uint64_t inputs() const;
-    int eventsHandled() const { return eventsHandled_; }
+    // Arrivals and removals the device-change callback was given.
+    int unitChanges() const { return unitChanges_.load(); }
     std::vector<TextCall> textCalls() const;
 
 private:
     static int CountedInput(int deviceType, uint16_t unitIndex, const void* record);
+    static int CountedChange(int deviceType, uint16_t unitIndex, int event);
 
     QZDEV_InputCallback inner_ = nullptr;
+    QZDEV_DeviceChangeCallback innerChange_ = nullptr;
+    std::atomic<int> unitChanges_{0};
     mutable std::mutex mutex_;
     std::condition_variable returned_;
     uint64_t inputs_ = 0;
-    int eventsHandled_ = 0;
     std::vector<TextCall> textCalls_;
 };
 
@@ -82,8 +85,8 @@ protected:
     // Sends without waiting; WaitForHandled then waits for all sent so far.
     void SendOnly(SimDeviceId panel, const ZephalInputState& input);
     void WaitForHandled();
-    // Waits until the device events are readable, then hands them to the
-    // dialog as the GUI thread's loop would.
+    // Delivers the library's device events as the GUI thread's loop would,
+    // until the dialog was told of an arrival or removal.
     void DeliverDeviceEvents();
 
     // What the panel received so far, and what it shows after it.

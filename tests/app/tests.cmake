@@ -1,18 +1,32 @@
 # tests of app/: the panel check's dialog logic on the simulated bus, and
 # its Qt dialog on Qt's offscreen platform
+
+# How the tests deliver device events: the event descriptor, or messages.
+# The simulate mode's tests read the report log through a pipe and run the
+# tool as a child process the POSIX way.
+if(WIN32)
+  set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_windows.cpp)
+  set(ZEPHALCHK_POSIX_TESTS)
+else()
+  set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_posix.cpp)
+  set(ZEPHALCHK_POSIX_TESTS
+    ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp)
+endif()
+
 if(TARGET zephalchk_logic)
   qzdev_add_test(app_dialog_test
     ${CMAKE_CURRENT_LIST_DIR}/recording_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.cpp
+    ${ZEPHALCHK_DEVICE_EVENTS}
     ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/unit_change_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_knob_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_script_test.cpp
+    ${ZEPHALCHK_POSIX_TESTS}
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
   # The same recording is played by the tool too.
@@ -26,6 +40,7 @@ if(TARGET zephalchk_view)
   qzdev_add_test(app_qt_test
     ${CMAKE_CURRENT_LIST_DIR}/recording_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog_fixture.cpp
+    ${ZEPHALCHK_DEVICE_EVENTS}
     ${CMAKE_CURRENT_LIST_DIR}/qt_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qt_dialog_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/virtual_panel_test.cpp
@@ -35,7 +50,7 @@ if(TARGET zephalchk_view)
   # The test starts Qt on its offscreen platform itself: no display is needed.
 endif()
 
-if(TARGET zephalchk)
+if(TARGET zephalchk AND NOT WIN32)
   # The program itself, run as a child process.
   qzdev_add_test(app_program_test
     ${CMAKE_CURRENT_LIST_DIR}/program_run.cpp
