@@ -82,6 +82,8 @@ void Unit::Close() {
 
 bool Unit::Start() {
     if (readThread_.joinable() || writeThread_.joinable()) Stop();
+    // A unit that was never opened has no bus to open its handles on.
+    if (bus_ == nullptr) return false;
     stop_.store(false);
     readWake_.reset();
     // Releases left from an earlier run (the stop's, reports queued while

@@ -75,7 +75,8 @@ public:
 
     // Opens the unit handle afresh and starts the threads (stopping running
     // ones first). False when a thread cannot be had: what began is undone,
-    // and the unit is left stopped. Controlling thread.
+    // and the unit is left stopped; false too on a unit never opened.
+    // Controlling thread.
     bool Start();
     // Ends the threads (the write thread sends what is queued first) and
     // closes the unit handle. Safe on a stopped unit. Controlling thread.

@@ -245,5 +245,12 @@ TEST_F(EngineTest, StopEndsAReadOnADeviceThatIsGoneOrFailing) {
     EXPECT_TRUE(unit_->Stop());
 }
 
+TEST_F(EngineTest, AUnitNeverOpenedHasNoBusToStartOn) {
+    traits_ = Traits(OutputStep::FeatureSend);
+    unit_.reset(new RecordingDriver(traits_, "never-opened"));
+    EXPECT_FALSE(unit_->Start());
+    EXPECT_FALSE(unit_->running());
+}
+
 }  // namespace
 }  // namespace qzdev
