@@ -15,6 +15,9 @@ namespace qzdev::text {
 // The value of one hex digit of either case; -1 for any other character.
 int HexDigitValue(char c);
 
+// Removes the UTF-8 byte-order mark that some editors put first, if any.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // Removes a leading "0x" or "0X", if any.
 std::string_view WithoutHexPrefix(std::string_view word);
 

@@ -32,6 +32,8 @@ TEST(Text, HexDigitsAreReadStrictly) {
     EXPECT_FALSE(ParseHexByte("f", byte));
     EXPECT_FALSE(ParseHexByte("0x1", byte));
     EXPECT_EQ(WithoutHexPrefix("0X1f"), "1f");
+    EXPECT_EQ(WithoutByteOrderMark("\xEF\xBB\xBFR: 1 c0"), "R: 1 c0");
+    EXPECT_EQ(WithoutByteOrderMark("R: 1 c0\xEF\xBB\xBF"), "R: 1 c0\xEF\xBB\xBF");
     EXPECT_EQ(WithoutHexPrefix("x1f"), "x1f");
 }
 

@@ -180,6 +180,7 @@ struct ErrorCase {
 
 const ErrorCase kErrors[] = {
     {"BadHexDigit", {}, "05 01 0g", "<stdin>: line 1 (input byte 7): 'g' is not a hex digit"},
+    {"BadHexDigitAfterByteOrderMark", {}, "\xEF\xBB\xBF" "05 01 0g", "line 1 (input byte 10): 'g' is not a hex digit"},
     {"OddHexDigits", {}, "050", "<stdin>: line 1 (input byte 0): '050' is not a whole number"},
     {"MalformedDescriptor", {"-"}, "05 01 09 02 a1 01",
      "<stdin>: descriptor byte 4: collection without end collection"},

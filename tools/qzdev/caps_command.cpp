@@ -36,10 +36,8 @@ void PrintUsage(std::ostream& out) {
 
 // ---- Reading the descriptor ----
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// Text has no control bytes but line ends and tabs; a binary descriptor
-// always has some (its item prefixes are 0x05, 0x09, 0x15, ...).
+// Text has no control bytes but line ends and tabs; a binary descriptor has
+// some (its Usage Page items start with 0x05 or 0x06, Usages with 0x09).
 bool IsBinary(std::string_view content) {
     return std::any_of(content.begin(), content.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -115,7 +113,8 @@ bool ReadDescriptor(std::string_view content, const std::string& inputName, std:
         bytes.assign(content.begin(), content.end());
         return true;
     }
-    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) content.remove_prefix(kByteOrderMark.size());
+    const size_t markSize = content.size() - text::WithoutByteOrderMark(content).size();
+    content.remove_prefix(markSize);
     if (LooksLikeRecording(content)) {
         // Recordings are read by the reader the simulated bus uses.
         std::vector<platform::sim::RecordedDevice> devices;
@@ -131,7 +130,7 @@ bool ReadDescriptor(std::string_view content, const std::string& inputName, std:
     text::HexTextFault fault;
     if (!BlankOutNonData(text, fault) || !text::DecodeHexWords(text, kMaxDescriptorSize, bytes, fault)) {
         problem = "line " + std::to_string(LineOf(content, fault.offset)) + " (input byte " +
-                  std::to_string(fault.offset) + "): " + fault.reason;
+                  std::to_string(markSize + fault.offset) + "): " + fault.reason;
         return false;
     }
     if (bytes.empty()) {

@@ -27,8 +27,6 @@ std::string Quoted(std::string_view word) {
     return quoted;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Boolean faults by the name extension lines give them.
 struct FlagFault {
     std::string_view name;
@@ -114,8 +112,7 @@ bool RecordingParser::once(bool& seen, std::string_view what) {
 }
 
 bool RecordingParser::parse(std::string_view text, std::vector<RecordedDevice>& out) {
-    // Editors on some systems put a UTF-8 byte-order mark first.
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    text = text::WithoutByteOrderMark(text);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
