@@ -15,6 +15,7 @@
 #include "platform/linux/fake_sysfs.h"
 #include "platform/linux/linux_bus.h"
 #include "platform/wake_event.h"
+#include "support/diagnostics_capture.h"
 
 namespace qzdev::platform::linux_hid {
 namespace {
@@ -141,6 +142,7 @@ TEST_F(Tracker, ArrivalWaitsWhileAccessMayStillBeGranted) {
         const char* name;
         std::vector<OpenFailure> opens;
         std::chrono::milliseconds reportedAt;  // when the arrival is reported
+        bool saysNoAccess = false;             // a debug line names the missing access
     };
     const auto W = HidrawTracker::kAccessWait;
     const auto R = HidrawTracker::kAccessRetry;
@@ -149,8 +151,11 @@ TEST_F(Tracker, ArrivalWaitsWhileAccessMayStillBeGranted) {
         {"another kind of failure: no use waiting", {OpenFailure::NotThatDevice}, 0ms},
         {"access granted on the third try", {OpenFailure::AccessDenied, OpenFailure::AccessDenied, OpenFailure::None}, 2 * R},
         {"device file appears on the second try", {OpenFailure::NodeMissing, OpenFailure::None}, R},
-        {"never granted: reported once the wait is over", {OpenFailure::AccessDenied}, W},
+        {"never granted: reported once the wait is over", {OpenFailure::AccessDenied}, W, true},
     };
+    test::DiagnosticsCapture diagnostics;
+    diagnostics.Expect("still no read-write access after");
+    diagnostics.Expect("hidraw7: the details of its HID device cannot be read");  // a node of the fixture
     int generation = 0x20;
     std::chrono::milliseconds clock = 0ms;  // the tracker's time, as the cases go by
     for (const Case& c : cases) {
@@ -175,6 +180,8 @@ TEST_F(Tracker, ArrivalWaitsWhileAccessMayStillBeGranted) {
         }
         EXPECT_EQ(at - start, c.reportedAt);
         EXPECT_FALSE(tracker.nextRetry());
+        EXPECT_EQ(diagnostics.Saw("still no read-write access after"), c.saysNoAccess);
+        diagnostics.CheckAndClear();
         clock = at;
     }
 }

@@ -11,7 +11,8 @@ qzdev_add_test(posix_platform_test
 qzdev_add_test(linux_hotplug_test
   platform/linux/hidraw_tracker_test.cpp
   platform/linux/kernel_uevent_test.cpp
-  platform/linux/udev_rules_test.cpp)
+  platform/linux/udev_rules_test.cpp
+  support/diagnostics_capture.cpp)
 target_compile_definitions(linux_hotplug_test PRIVATE
   QZDEV_UDEV_RULES_FILE="${CMAKE_BINARY_DIR}/udev/70-qzdev.rules")
 # the rule's vendor for an overridden QZDEV_VENDOR_ID, and a value refused
