@@ -120,15 +120,25 @@ std::vector<SimDeviceId> SimBus::devices() const {
 
 bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
     if (report.empty() || report.size() > kMaxInputReport) return false;
-    std::lock_guard lock(state_->mutex);
-    const auto device = state_->find(id);
-    if (!device || !device->present) return false;
-    for (const auto& link : device->handles) {
-        if (!link->channel || link->unread >= kSimInputBufferReports) continue;
-        // Counted before the send, so that a reader that takes the packet at
-        // once never finds the count still at zero.
-        ++link->unread;
-        if (!link->channel->send(report)) --link->unread;
+    // The sends run outside the lock, so that a reader is not held up for
+    // the time of a system call.
+    std::vector<std::pair<std::shared_ptr<HandleLink>, std::shared_ptr<SimChannelDevice>>> sends;
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto device = state_->find(id);
+        if (!device || !device->present) return false;
+        for (const auto& link : device->handles) {
+            if (!link->channel || link->unread >= kSimInputBufferReports) continue;
+            // Counted before the send, so that a reader that takes the packet
+            // at once never finds the count still at zero.
+            ++link->unread;
+            sends.emplace_back(link, link->channel);
+        }
+    }
+    for (const auto& [link, channel] : sends) {
+        if (channel->send(report)) continue;
+        std::lock_guard lock(state_->mutex);
+        if (link->unread > 0) --link->unread;
     }
     return true;
 }

@@ -22,7 +22,9 @@ namespace qzdev::platform::sim {
 // One open handle as the device sees it.
 struct HandleLink {
     uint64_t id = 0;       // 1, 2, 3 ... per device, in open order
-    std::unique_ptr<SimChannelDevice> channel;  // the device's end; null once removed
+    // The device's end; null once removed. Shared with a send in progress,
+    // which runs outside the bus lock.
+    std::shared_ptr<SimChannelDevice> channel;
     size_t unread = 0;     // reports sent on `channel` that the handle has not read
     bool hasRead = false;  // the handle has called readInput
     bool waiting = false;  // its reader waits in readInput (done with what it read before)
