@@ -19,8 +19,9 @@ enum class WaitEnd { Woken, TimedOut, Failed };
 // events on this thread as they come. No timeout: waits for the wake event
 // alone.
 WaitEnd WaitDeliveringEvents(const WakeEvent& wake, std::optional<std::chrono::milliseconds> timeout);
-// Delivers the device events that wait now, without waiting.
-void DeliverPendingEvents();
+// Delivers the device events that wait now, without waiting; returns how
+// many were handled.
+int DeliverPendingEvents();
 
 // Calls `handler` on Ctrl-C or a request to terminate: from a signal handler
 // (POSIX) or a thread of the system's (Windows), so it may only set flags and

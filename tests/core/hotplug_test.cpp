@@ -3,7 +3,6 @@
 // device-change callback is told, on which thread.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include "hotplug.h"
 #include "io/unit.h"
 #include "library_state.h"
+#include "platform/program_loop.h"
 #include "platform/sim/recording.h"
 #include "support/sim_fixture.h"
 #include "unit_listing.h"
@@ -84,14 +84,11 @@ protected:
         ASSERT_EQ(QZDEV_SetDeviceChangeCallback(RecordChange), 1);
     }
 
-    // What the client's loop does when the descriptor is readable.
+    // What the client's loop does with the events that wait (the platform's
+    // way: the descriptor and QZDEV_HandleEvents, or window messages).
     int HandleEvents() {
-        const int fd = QZDEV_GetEventDescriptor();
-        if (fd < 0) return 0;
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 0) != 1) return 0;
         g_changes.insideHandleEvents = true;
-        const int handled = QZDEV_HandleEvents();
+        const int handled = platform::DeliverPendingEvents();
         g_changes.insideHandleEvents = false;
         return handled;
     }
@@ -266,10 +263,7 @@ TEST_F(HotplugTest, EventsLiveFromInitToClose) {
     bus().unplug(panel);
     bus().plug(panel);
     Init();
-    const int fd = QZDEV_GetEventDescriptor();
-    ASSERT_GE(fd, 0);
-    pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0);
+    EXPECT_EQ(HandleEvents(), 0);
     ASSERT_EQ(QZDEV_Close(), 0);
     EXPECT_EQ(QZDEV_GetEventDescriptor(), -1);
     bus().unplug(panel);

@@ -1,5 +1,7 @@
 # tests of descriptor: the report descriptor parser and the caps command
-find_package(nlohmann_json 3 REQUIRED)
+if(NOT TARGET nlohmann_json::nlohmann_json)  # the Windows build brings its own
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
 qzdev_add_test(descriptor_parser_test
   ${CMAKE_CURRENT_LIST_DIR}/fixture_caps_test.cpp

@@ -319,7 +319,7 @@ TEST_F(FaultTest, DetailsOfSmallDevicesAskedFromTheInputCallbackWhileTheyArePlac
                 auto model = telun;
                 model.physicalPath = "usb-details-" + std::to_string(i + 1);
                 teluns.push_back(bus().addDevice(model));
-                placed += QZDEV_HandleEvents();  // placed, and opened there
+                placed += HandleEvents();  // placed, and opened there
             }
             QZDEV_Close();
         }

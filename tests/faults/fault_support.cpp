@@ -1,8 +1,5 @@
 #include "faults/fault_support.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +7,7 @@
 #include <thread>
 
 #include "library_state.h"
+#include "platform/program_loop.h"
 #include "platform/sim/recording.h"
 #include "record_layout.h"
 
@@ -97,24 +95,6 @@ Unit* UnitAt(int type, int index) {
     return row ? Library().registry.At(*row, index) : nullptr;
 }
 
-QuietStdout::QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-}
-
-QuietStdout::~QuietStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-}
-
 void InputLog::Add(Delivered delivered) {
     {
         std::lock_guard lock(mutex_);
@@ -175,12 +155,6 @@ void FaultTest::StartLibrary() {
     ASSERT_EQ(QZDEV_SetInputCallback(LogInput), 1);
 }
 
-int FaultTest::HandleEvents() {
-    const int fd = QZDEV_GetEventDescriptor();
-    if (fd < 0) return 0;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1) return 0;
-    return QZDEV_HandleEvents();
-}
+int FaultTest::HandleEvents() { return platform::DeliverPendingEvents(); }
 
 }  // namespace qzdev::faults

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "platform/program_loop.h"
 #include "platform/sim/sim_paths.h"
 #include "product_table.h"
 #include "unit_listing.h"
@@ -316,7 +317,7 @@ protected:
         const size_t announced = pending_.size();
         pending_.clear();
         const size_t before = storm_->changes.size();
-        const int handled = QZDEV_HandleEvents();
+        const int handled = platform::DeliverPendingEvents();
         const std::vector<Change> actual(storm_->changes.begin() + static_cast<std::ptrdiff_t>(before),
                                          storm_->changes.end());
         if (static_cast<size_t>(handled) != announced)

@@ -5,6 +5,7 @@
 # holding the input mutex.
 qzdev_add_test(fault_tests
   ${CMAKE_CURRENT_LIST_DIR}/fault_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/quiet_stdout_${QZDEV_TEST_SYSTEM}.cpp
   ${CMAKE_CURRENT_LIST_DIR}/counting_bus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/storm_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/close_flood_test.cpp

@@ -1,6 +1,5 @@
 #include "support/sim_fixture.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>

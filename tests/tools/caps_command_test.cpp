@@ -160,7 +160,7 @@ TEST(CapsCommandTest, HelpGoesToStandardOutput) {
 TEST(CapsCommandTest, ReadsANamedFileAndNamesItInErrors) {
     const std::string path = ::testing::TempDir() + "caps_command_test.hex";
     {
-        std::ofstream file(path);
+        std::ofstream file(path, std::ios::binary);  // the byte count below: no CR on any system
         file << "05 01 09 02 a1 01 c0\n05 0x";
     }
     const CommandResult result = RunCaps({path});

@@ -40,11 +40,11 @@ WaitEnd WaitDeliveringEvents(const WakeEvent& wake, std::optional<std::chrono::m
     }
 }
 
-void DeliverPendingEvents() {
+int DeliverPendingEvents() {
     const int fd = QZDEV_GetEventDescriptor();
-    if (fd < 0) return;
+    if (fd < 0) return 0;
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) > 0) QZDEV_HandleEvents();
+    return poll(&p, 1, 0) > 0 ? QZDEV_HandleEvents() : 0;
 }
 
 void OnInterrupt(void (*handler)()) {

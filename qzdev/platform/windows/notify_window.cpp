@@ -44,10 +44,12 @@ std::atomic<HWND> g_postTarget{nullptr};
 
 std::mutex g_eventsMutex;
 std::vector<DeviceEvent> g_events;
+uint64_t g_eventsReceived = 0;
 
 void Queue(DeviceEvent event) {
     std::lock_guard lock(g_eventsMutex);
     g_events.push_back(std::move(event));
+    ++g_eventsReceived;
 }
 
 // The interface path of a broadcast record of `size` bytes, read no further
@@ -160,6 +162,11 @@ std::vector<DeviceEvent> TakeWindowEvents() {
 }
 
 void ClearWindowEvents() { (void)TakeWindowEvents(); }
+
+uint64_t WindowEventsReceived() {
+    std::lock_guard lock(g_eventsMutex);
+    return g_eventsReceived;
+}
 
 bool PostDeviceBroadcast(DeviceEvent::Kind kind, const std::string& path) {
     const HWND window = g_postTarget.load();

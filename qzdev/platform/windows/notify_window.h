@@ -8,6 +8,7 @@
 // destroys it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ inline constexpr char kNotifyWindowTitle[] = "DevNotify";
 // Controlling thread.
 std::vector<DeviceEvent> TakeWindowEvents();
 void ClearWindowEvents();
+
+// Arrivals and removals the window has received since the process began.
+// Controlling thread.
+uint64_t WindowEventsReceived();
 
 // Posts an arrival or removal of `path` to the window, to reach its
 // procedure as WM_DEVICECHANGE with a DEV_BROADCAST_DEVICEINTERFACE_A naming

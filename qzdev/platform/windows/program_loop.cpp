@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/windows/notify_window.h"
 
 namespace qzdev::platform {
 
@@ -17,13 +21,17 @@ BOOL WINAPI OnConsoleControl(DWORD) {
     return TRUE;
 }
 
-// Dispatches what waits in this thread's queue: the notification window's
-// messages among them.
+// Dispatches what waits in this thread's queue now, the notification
+// window's messages among them; what is posted meanwhile (by a callback)
+// waits for the next round, as an event that arrives during a callback does
+// on POSIX systems.
 void DispatchMessages() {
+    std::vector<MSG> waiting;
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) waiting.push_back(message);
+    for (const MSG& m : waiting) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
     }
 }
 
@@ -46,7 +54,11 @@ WaitEnd WaitDeliveringEvents(const WakeEvent& wake, std::optional<std::chrono::m
     }
 }
 
-void DeliverPendingEvents() { DispatchMessages(); }
+int DeliverPendingEvents() {
+    const uint64_t before = windows::WindowEventsReceived();
+    DispatchMessages();
+    return static_cast<int>(windows::WindowEventsReceived() - before);
+}
 
 void OnInterrupt(void (*handler)()) {
     g_interruptHandler.store(handler);

@@ -1,0 +1,58 @@
+#!/bin/sh
+# The wine environment of one build tree, for its Windows tests:
+#   wine-env.sh start DIR   an Xvfb display (wine needs one for any window,
+#                           the hidden ones included), the wine prefix DIR/prefix
+#                           (made once, kept), a persistent wine server
+#   wine-env.sh stop DIR    the server and the display ended
+# Only the processes started here are stopped: the server through its own
+# prefix, Xvfb by the process id it was given.
+set -eu
+action=$1
+dir=$2
+wine=${QZDEV_WINE:-/usr/lib/wine/wine64}
+server=${QZDEV_WINESERVER:-/usr/lib/wine/wineserver}
+export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
+# No prompt for wine's .NET and HTML engines while the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+stop() {
+    "$server" -k 2>/dev/null || true
+    if [ -f "$dir/xvfb.pid" ]; then
+        kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+        rm -f "$dir/xvfb.pid" "$dir/display"
+    fi
+}
+
+case $action in
+start)
+    mkdir -p "$dir"
+    stop  # what an interrupted run left
+    # Xvfb picks a free display and writes its number to the descriptor.
+    rm -f "$dir/display.fifo"
+    mkfifo "$dir/display.fifo"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$dir/display.fifo" \
+        </dev/null >"$dir/xvfb.log" 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    read -r number <"$dir/display.fifo"
+    rm -f "$dir/display.fifo"
+    echo ":$number" >"$dir/display"
+    export DISPLAY=":$number"
+    if [ ! -f "$dir/prefix/system.reg" ]; then
+        echo "wine-env: making the wine prefix $dir/prefix"
+        "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1
+        "$server" -w  # the server wineboot started ends first
+    fi
+    "$server" -p </dev/null >/dev/null 2>&1
+    # Wine's own services start with the first program and live as long as
+    # the server: started here, they hold no test's output open.
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    echo "wine-env: display :$number, prefix $dir/prefix"
+    ;;
+stop)
+    stop
+    ;;
+*)
+    echo "usage: wine-env.sh start|stop DIR" >&2
+    exit 2
+    ;;
+esac

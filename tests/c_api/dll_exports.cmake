@@ -1,0 +1,25 @@
+# cmake -DDLL=qzdev.dll -DHEADER=qzdev.h -DOBJDUMP=objdump -P dll_exports.cmake
+# Fails unless the DLL's export table names exactly the functions the header
+# declares.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([^\n]*\\[[ 0-9]+\\][^\n]*\n)*)" table "${dump}")
+# Without the "[   n]" ordinals, whose brackets a CMake list would not split.
+string(REGEX REPLACE "\\[[ 0-9]+\\]" "" names "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_@]*" exported "${names}")
+file(STRINGS ${HEADER} lines REGEX "^QZDEV_API ")
+set(declared)
+foreach(line IN LISTS lines)
+  if(line MATCHES "(QZDEV_[A-Za-z0-9_]+)[ ]*\\(")
+    list(APPEND declared ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT exported)
+list(SORT declared)
+if(NOT exported STREQUAL declared)
+  message(FATAL_ERROR "qzdev.dll exports\n  ${exported}\nbut qzdev.h declares\n  ${declared}")
+endif()
+list(LENGTH declared count)
+message(STATUS "qzdev.dll exports the ${count} functions of qzdev.h and nothing else")
