@@ -1,6 +1,7 @@
 #include "platform/sim/recorded_bus.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/sim/recording_player.h"
 
@@ -32,11 +33,20 @@ const RecordedDevices* RecordedDevicesOf(const HidBus& bus) {
     return recorded ? &recorded->devices() : nullptr;
 }
 
+namespace {
+// A ':' that ends a drive letter ("C:\\", "c:/") and does not separate.
+bool EndsDriveLetter(const std::string& list, size_t colon, size_t entryStart) {
+    return colon == entryStart + 1 && std::isalpha(static_cast<unsigned char>(list[entryStart])) &&
+           colon + 1 < list.size() && (list[colon + 1] == '\\' || list[colon + 1] == '/');
+}
+}  // namespace
+
 std::vector<std::string> SplitFileList(const std::string& list) {
     std::vector<std::string> files;
     size_t from = 0;
     for (;;) {
-        const size_t to = std::min(list.find(':', from), list.size());
+        size_t to = from;
+        while (to < list.size() && list[to] != ';' && (list[to] != ':' || EndsDriveLetter(list, to, from))) ++to;
         files.push_back(list.substr(from, to - from));
         if (to == list.size()) return files;
         from = to + 1;

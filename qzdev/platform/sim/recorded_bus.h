@@ -21,7 +21,9 @@ std::shared_ptr<SimBus> MakeRecordedBus(const std::string& list, std::vector<std
 // The devices a bus made by MakeRecordedBus plays; null for any other bus.
 const RecordedDevices* RecordedDevicesOf(const HidBus& bus);
 
-// Splits a list of files separated by ':', empty entries included.
+// Splits a list of files separated by ':' or ';' (the separator of Windows
+// lists), empty entries included; the ':' of a drive letter ("C:\\x.rec")
+// separates nothing.
 std::vector<std::string> SplitFileList(const std::string& list);
 
 }  // namespace qzdev::platform::sim

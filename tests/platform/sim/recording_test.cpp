@@ -374,6 +374,9 @@ TEST(RecordedBus, EntriesThatCannotBeUsedAreNamedAndTheOthersStillPlay) {
     EXPECT_THAT(problems, ElementsAre("entry 2 of 5 is empty", HasSubstr("entry 3 of 5, /nonexistent.rec"),
                                       "entry 4 of 5, " + kRecordings + ": is a directory, not a file"));
     EXPECT_EQ(SplitFileList("a::b:"), (std::vector<std::string>{"a", "", "b", ""}));
+    // ';' separates too, as in Windows lists, and a drive letter's ':' does not.
+    EXPECT_EQ(SplitFileList("C:\\m\\a.rec;d:/b.rec;c.rec"), (std::vector<std::string>{"C:\\m\\a.rec", "d:/b.rec", "c.rec"}));
+    EXPECT_EQ(SplitFileList("x:y.rec"), (std::vector<std::string>{"x", "y.rec"}));
 }
 
 }  // namespace
