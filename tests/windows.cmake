@@ -62,3 +62,7 @@ include(c_api/windows.cmake)
 include(faults/tests.cmake)
 include(tools/windows.cmake)
 include(app/win32/tests.cmake)
+# The zip for a Windows machine: its contents, and no DLL a Windows machine lacks.
+add_test(NAME windows_zip_contents
+  COMMAND ${CMAKE_COMMAND} -DZIP=${QZDEV_WINDOWS_ZIP} -DOBJDUMP=${CMAKE_OBJDUMP}
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/zip-check -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_zip.cmake)

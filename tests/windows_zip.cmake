@@ -1,4 +1,5 @@
 # cmake -DZIP=qzdev-...-windows-x86_64.zip -DOBJDUMP=objdump -DWORK=dir -P windows_zip.cmake
+cmake_minimum_required(VERSION 3.25)
 # The zip for a Windows machine holds the DLL, its import library, the header,
 # the programs and the README, and its binaries import nothing but Windows'
 # own DLLs (the MinGW runtime is linked in).

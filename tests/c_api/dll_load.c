@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include <stdio.h>
+#include <string.h>
 
 static int ThreadsOfThisProcess(void) {
     const DWORD self = GetCurrentProcessId();
@@ -33,6 +34,22 @@ static int WindowsOfThisThread(void) {
     return count;
 }
 
+static BOOL CALLBACK FindNotifyWindow(HWND window, LPARAM found) {
+    char name[64] = {0};
+    GetClassNameA(window, name, sizeof name);
+    if (strcmp(name, "QZHIDDev Notify Window") != 0) return TRUE;
+    *(int*)found = 1;
+    return FALSE;
+}
+
+/* The notification window among this thread's (the system adds its own,
+ * such as the input method's, once a thread has a window). */
+static int HasNotifyWindow(void) {
+    int found = 0;
+    EnumThreadWindows(GetCurrentThreadId(), FindNotifyWindow, (LPARAM)&found);
+    return found;
+}
+
 int main(void) {
     typedef int (*InitFunction)(void*);
     typedef int (*CloseFunction)(void);
@@ -59,14 +76,13 @@ int main(void) {
         return 1;
     }
     if (init(GetModuleHandleA(NULL)) != 0) ++failures;
-    if (WindowsOfThisThread() != windowsBefore + 1) {
-        printf("QZDEV_Init with an instance handle made %d windows, not the notification window\n",
-               WindowsOfThisThread() - windowsBefore);
+    if (!HasNotifyWindow()) {
+        printf("QZDEV_Init with an instance handle made no notification window\n");
         ++failures;
     }
     if (close() != 0) ++failures;
-    if (WindowsOfThisThread() != windowsBefore) {
-        printf("QZDEV_Close left a window\n");
+    if (HasNotifyWindow()) {
+        printf("QZDEV_Close left the notification window\n");
         ++failures;
     }
     if (!FreeLibrary(library)) {

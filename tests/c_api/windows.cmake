@@ -9,3 +9,8 @@ qzdev_add_wine_test(NAME c99_program COMMAND c99_program)
 add_test(NAME dll_exports_only_flat_interface
   COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:qzdev> -DHEADER=${CMAKE_SOURCE_DIR}/qzdev/include/qzdev.h
           -DOBJDUMP=${CMAKE_OBJDUMP} -P ${CMAKE_CURRENT_LIST_DIR}/dll_exports.cmake)
+# qzdev.dll loads into any process without starting a thread or making a
+# window, until QZDEV_Init.
+add_executable(dll_load ${CMAKE_CURRENT_LIST_DIR}/dll_load.c)
+add_dependencies(dll_load qzdev)
+qzdev_add_wine_test(NAME dll_loads_quietly COMMAND dll_load)

@@ -178,7 +178,7 @@ enum WithoutMutexOutcome { kFlowed = 0, kRefused = 10, kNotSaid, kNotDelivered, 
 // Runs in a process of its own (a death test's), whose input locks are not
 // made yet.
 void DispatchTest::RegisterWithoutTheInputMutex() {
-    OverrideInputMutexName("no/shared/object");  // a name no system object can have
+    OverrideInputMutexName("no/shared\\object");  // a name no system object can have, on any system
     if (QZDEV_Init(nullptr) != 0 || QZDEV_SetInputCallback(RecordInput) != 1) std::_Exit(kRefused);
     if (!diagnostics().Saw("cannot be had")) std::_Exit(kNotSaid);
     platform::sim::SimDeviceId first, second;

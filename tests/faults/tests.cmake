@@ -19,6 +19,9 @@ qzdev_add_test(fault_tests
 
 # Units and device events when the system refuses a wake event or a thread:
 # a preloaded shim makes chosen eventfd() and pthread_create() calls fail.
+if(WIN32)
+  return()  # no LD_PRELOAD there
+endif()
 add_library(qzdev_refuse_calls SHARED ${CMAKE_CURRENT_LIST_DIR}/../shims/refuse_calls.c)
 set_target_properties(qzdev_refuse_calls PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shims)
 target_link_libraries(qzdev_refuse_calls PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
