@@ -1,13 +1,12 @@
 #include "platform/linux/device_path.h"
 
 #include <array>
-#include <cstdio>
+
+#include "text.h"
 
 namespace qzdev::platform::linux_hid {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 bool NeedsEscape(unsigned char c) {
     return c < '!' || c > '~' || c == '%' || c == '#' || c == '@' || c == '~';
@@ -20,8 +19,7 @@ std::string Escape(std::string_view text) {
         const auto c = static_cast<unsigned char>(ch);
         if (NeedsEscape(c)) {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            out += text::HexNumber(c, 2, text::HexCase::Upper);
         } else {
             out += ch;
         }
@@ -36,18 +34,16 @@ std::string Hashed(std::string_view text) {
         h ^= static_cast<unsigned char>(c);
         h *= 0x100000001b3ull;
     }
-    std::string out = "~";
-    for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(h >> shift) & 0xF];
-    return out;
+    return "~" + text::HexNumber(static_cast<uint32_t>(h >> 32), 8, text::HexCase::Upper) +
+           text::HexNumber(static_cast<uint32_t>(h), 8, text::HexCase::Upper);
 }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
 std::string BuildDevicePath(const DevicePathParts& parts) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "hid:%04X:%08X:%08X:", parts.bus, parts.vendor, parts.product);
+    const std::string prefix = "hid:" + text::HexNumber(parts.bus, 4, text::HexCase::Upper) + ":" +
+                               text::HexNumber(parts.vendor, 8, text::HexCase::Upper) + ":" +
+                               text::HexNumber(parts.product, 8, text::HexCase::Upper) + ":";
 
     // Fields in the order in which they give way when the path is too long.
     struct Field {
@@ -74,11 +70,6 @@ std::string BuildDevicePath(const DevicePathParts& parts) {
     return path;
 }
 
-bool SameDevicePath(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool SameDevicePath(std::string_view a, std::string_view b) { return text::EqualIgnoringAsciiCase(a, b); }
 
 }  // namespace qzdev::platform::linux_hid
