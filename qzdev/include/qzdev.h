@@ -120,23 +120,34 @@ QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback);
 QZDEV_API int QZDEV_SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback);
 
 /*
- * Device-change events (an addition of this platform, which has no window
- * messages). After QZDEV_Init with a non-null instance handle, the library
+ * Device-change events (on Linux an addition of the platform, which has no
+ * window messages). After QZDEV_Init with a non-null instance handle, the library
  * watches for units being plugged in and pulled. The descriptor returned by
  * QZDEV_GetEventDescriptor becomes readable while events are pending: add it
  * to the client's event loop (poll, select, a QSocketNotifier, ...) and call
  * QZDEV_HandleEvents on the controlling thread when it is readable. That
  * applies the events to the registry and makes the device-change callbacks,
  * on the calling thread.
+ *
+ * On Windows, pass the module's instance handle (GetModuleHandle(NULL), or
+ * WinMain's hInstance): QZDEV_Init registers the window class "QZHIDDev
+ * Notify Window" under it and creates the hidden window "DevNotify",
+ * registered for HID interface notifications, on the calling thread. Its
+ * WM_DEVICECHANGE messages arrive through that thread's message loop, which
+ * must run for units to be followed; the device-change callbacks are made
+ * there. QZDEV_GetEventDescriptor then returns -1 and QZDEV_HandleEvents
+ * does nothing (returns 0). QZDEV_Close destroys the window.
  */
 
 /* The descriptor to watch, or -1 when no events are watched (QZDEV_Init had
  * a null instance handle, or the platform cannot watch). The library owns it;
- * do not read from or close it. Valid until QZDEV_Close. */
+ * do not read from or close it. Valid until QZDEV_Close. Always -1 on
+ * Windows. */
 QZDEV_API int QZDEV_GetEventDescriptor(void);
 
 /* Handles the pending device events; returns how many were handled (0 also
- * inside a callback, where nothing is done). Controlling thread only. */
+ * inside a callback, where nothing is done). Controlling thread only.
+ * Nothing to do on Windows, where the message loop delivers them. */
 QZDEV_API int QZDEV_HandleEvents(void);
 
 /*

@@ -16,16 +16,19 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 cases=0
 
+# same [VAR=VALUE] ARGS...: one command line, with that environment variable.
 same() {
     cases=$((cases + 1))
-    "$linux" "$@" >"$work/linux" 2>/dev/null
+    setting=
+    case $1 in *=*) setting=$1; shift ;; esac
+    env $setting "$linux" "$@" >"$work/linux" 2>/dev/null
     linux_status=$?
-    sh "$QZDEV_WINE_RUN" "$windows" "$@" >"$work/windows.crlf" 2>/dev/null
+    env $setting sh "$QZDEV_WINE_RUN" "$windows" "$@" >"$work/windows.crlf" 2>/dev/null
     windows_status=$?
     tr -d '\r' <"$work/windows.crlf" >"$work/windows"
     if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux" "$work/windows"; then
         failures=$((failures + 1))
-        echo "DIFFERS: qzdev $* (exit $linux_status on Linux, $windows_status on Windows)"
+        echo "DIFFERS: $setting qzdev $* (exit $linux_status on Linux, $windows_status on Windows)"
         diff "$work/linux" "$work/windows" | head -20
     fi
 }
@@ -61,6 +64,9 @@ same monitor $v1 --count 2 --timeout 30
     same panel $v1 4 leds 1
     same panel $v1 0 segs 7 01
     same list --simulate "$work/missing.rec"
+    # Any program on the devices of QZDEV_SIMULATE, a list separated by ';'.
+    same "QZDEV_SIMULATE=$models/zephal-v1.rec;$models/type02.rec" list
+    same "QZDEV_SIMULATE=$models/zephal-v2.rec" monitor --count 1 --timeout 30
     same bogus
 }
 

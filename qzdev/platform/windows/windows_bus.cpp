@@ -16,8 +16,11 @@ public:
     MemberStatus member(size_t, std::string&) override { return MemberStatus::NoMoreItems; }
 };
 
-// Finds no device yet: enumeration and the HID handle come next; events
-// already arrive through the window.
+// Finds no device yet. Enumeration (SetupDi over the HID interface class)
+// fills presentInterfaces(); open() gives a HidHandle over CreateFileA's
+// overlapped shared handle, whose readInput() is OverlappedReader::read
+// (overlapped_read.h) and whose calls use hid.dll through hid_api.h. Events
+// already arrive through the notification window.
 class WindowsHidBus final : public HidBus {
 public:
     std::unique_ptr<InterfaceSet> presentInterfaces() override { return std::make_unique<NoInterfaces>(); }
