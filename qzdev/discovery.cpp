@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 
 #include "io/unit.h"
 #include "platform/debug_log.h"
@@ -31,13 +32,12 @@ const ProductRow* IdentifyDevice(platform::HidBus& bus, const std::string& path)
     return nullptr;
 }
 
-void RunDiscovery(Registry& registry, platform::HidBus& bus) {
+void VisitPresentInterfaces(platform::HidBus& bus, const std::function<void(const std::string&)>& visit) {
     std::unique_ptr<platform::InterfaceSet> set = bus.presentInterfaces();
     if (!set) {
         DebugLog("the set of present HID interfaces cannot be had");
         return;
     }
-    std::array<int, kMaxTypeCode + 1> nextIndex{};
     int attempts = 0;
     for (size_t member = 0;;) {
         std::string path;
@@ -51,26 +51,33 @@ void RunDiscovery(Registry& registry, platform::HidBus& bus) {
         attempts = 0;
         ++member;
         if (status == platform::MemberStatus::DetailFailed) continue;
+        visit(path);
+    }
+}
+
+void RunDiscovery(Registry& registry, platform::HidBus& bus) {
+    std::array<int, kMaxTypeCode + 1> nextIndex{};
+    VisitPresentInterfaces(bus, [&](const std::string& path) {
         if (path.size() > kMaxDevicePathLength) {
             // Cut short, two devices could share one path: leave it out.
             DebugLog("skipping a device path of %zu characters (at most %zu): %s", path.size(),
                      kMaxDevicePathLength, path.c_str());
-            continue;
+            return;
         }
         try {
             const ProductRow* row = IdentifyDevice(bus, path);
-            if (row == nullptr) continue;
+            if (row == nullptr) return;
             UnitPtr unit = row->device->makeUnit(bus, path);
-            if (!unit) continue;
+            if (!unit) return;
             int& index = nextIndex[row->typeCode];
-            if (index >= row->slots) continue;  // the type's table is full: the unit goes
+            if (index >= row->slots) return;  // the type's table is full: the unit goes
             // A unit that cannot start leaves its index to the next one.
             if (registry.PlaceAndStart(*row, index, std::move(unit), bus)) ++index;
         } catch (const std::exception& failure) {
             // No memory or no thread for this unit: it is skipped, the pass goes on.
             DebugLog("%s: %s", path.c_str(), failure.what());
         }
-    }
+    });
 }
 
 }  // namespace qzdev

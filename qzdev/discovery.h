@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/hid_bus.h"
@@ -16,6 +17,11 @@ int MatchVendorProduct(platform::HidBus& bus, const std::string& path, uint16_t 
 // The product table row of the device on a path, trying the rows in order;
 // null when it is no unit of the maker.
 const ProductRow* IdentifyDevice(platform::HidBus& bus, const std::string& path);
+
+// Calls `visit` with the path of each present interface, in enumeration
+// order; members whose path cannot be read are left out, and a member that
+// keeps failing ends the walk. Controlling thread.
+void VisitPresentInterfaces(platform::HidBus& bus, const std::function<void(const std::string&)>& visit);
 
 // One discovery pass over the interfaces of `bus` into an empty registry:
 // every interface of the maker gets a unit of its type at the next index, in

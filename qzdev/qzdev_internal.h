@@ -8,6 +8,8 @@
 
 // The placed units and their details (list, monitor, replay).
 #include "unit_listing.h"
+// Every present HID interface: its unit, or why it is none (list --all).
+#include "interface_survey.h"
 // Any type's input record as "name=value ..." text.
 #include "record_layout.h"
 // A report descriptor's capabilities as Windows gives them (caps).

@@ -11,4 +11,5 @@ target_sources(qzdev_core PRIVATE
   interface.cpp
   zephal_interface.cpp
   unit_listing.cpp
+  interface_survey.cpp
   record_layout.cpp)

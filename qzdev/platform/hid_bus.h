@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -85,6 +86,25 @@ struct DeviceEvent {
     std::string path;
 };
 
+// What a backend knows of a present interface besides what a handle gives,
+// for telling the user which device a path is and for writing a recording
+// of it.
+struct InterfaceDetails {
+    std::string node;   // the system's device file ("/dev/hidraw3"); empty when none
+    std::string name;   // the device's own name; empty when unknown
+    std::string phys;   // its physical path ("usb-0000:00:14.0-2/input0"); empty when unknown
+    uint16_t busType = 0;  // 3 USB, 5 Bluetooth; 0 when unknown
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
+// What a file named by the user is to the backend.
+enum class NodeKind {
+    NotANode,  // no device file of this system's kind (or no such file)
+    NotHid,    // a device file, but of no present HID interface
+    Hid,       // the device file of a present HID interface
+};
+
 class HidBus {
 public:
     virtual ~HidBus() = default;
@@ -110,6 +130,16 @@ public:
     // told of it. Any thread; never waits. A backend that learns of every
     // removal by itself ignores it.
     virtual void requestRescan() {}
+
+    // The details of a present interface; nullopt when the backend keeps
+    // none (or the path is not present).
+    virtual std::optional<InterfaceDetails> interfaceDetails(const std::string& /*path*/) { return std::nullopt; }
+    // Whether `file` is the device file of a present interface, and then
+    // its path. A backend without device files says NotANode.
+    virtual NodeKind interfaceOfNode(const std::string& /*file*/, std::string& /*path*/) { return NodeKind::NotANode; }
+    // Why an open of `path` fails, in words for the user ("cannot open:
+    // permission (udev rule not installed?)"); call it after open() failed.
+    virtual std::string openProblem(const std::string& /*path*/) { return "cannot open"; }
 };
 
 // The bus the next QZDEV_Init runs on, which hands it on to discovery, the

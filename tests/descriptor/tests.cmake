@@ -11,6 +11,7 @@ target_link_libraries(descriptor_parser_test PRIVATE nlohmann_json::nlohmann_jso
 qzdev_add_test(caps_command_test
   ${CMAKE_CURRENT_LIST_DIR}/../tools/caps_command_test.cpp
   ${CMAKE_SOURCE_DIR}/tools/qzdev/caps_command.cpp
+  ${CMAKE_SOURCE_DIR}/tools/qzdev/device_target.cpp
   ${CMAKE_SOURCE_DIR}/tools/qzdev/command_line.cpp)
 target_include_directories(caps_command_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/qzdev)
 target_link_libraries(caps_command_test PRIVATE nlohmann_json::nlohmann_json)

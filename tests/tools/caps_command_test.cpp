@@ -153,7 +153,7 @@ TEST(CapsCommandTest, ListingShowsSummaryAndEachCapability) {
 TEST(CapsCommandTest, HelpGoesToStandardOutput) {
     const CommandResult result = RunCaps({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr("Usage: qzdev caps [--json] [--collection N] [FILE|-]"));
+    EXPECT_THAT(result.out, HasSubstr("Usage: qzdev caps [--json] [--collection N] [DEVICE|FILE|-]"));
     EXPECT_EQ(result.err, "");
 }
 

@@ -172,6 +172,44 @@ TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
     EXPECT_NE(matched.out.find("input 12 0 "), std::string::npos) << matched.out;
 }
 
+TEST(Tool, ListAllNamesEveryInterfaceThatIsNoUnitAndWhy) {
+    const std::string descriptor = "R: 23 06 00 ff 09 01 a1 01 85 01 15 00 26 ff 00 75 08 95 04 09 02 81 02 c0\n";
+    const std::string foreign = TempFile("other-vendor.rec", "N: other\nI: 3 1209 0064\n" + descriptor);
+    const std::string unknown = TempFile("other-product.rec", "N: odd\nI: 3 ffff 0099\n" + descriptor);
+    // Type 6 has 4 slots: the fifth copy finds none.
+    std::string args = "list --all " + kV1 + " --simulate " + foreign + " --simulate " + unknown;
+    for (int copy = 0; copy < 5; ++copy) args += " --simulate " + kModels + "/type06.rec";
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.status, 0);
+    const std::string expected[] = {
+        "unit 12 0 path=SIM:",
+        "unit 6 3 path=SIM:",
+        "other path=sim:0003:1209:0064:other:0 node=- vendor=0x1209 product=0x0064: vendor 0x1209 is not the "
+        "maker's (QZDEV_VENDOR_ID=0xFFFF)\n",
+        "other path=sim:0003:ffff:0099:odd:0 node=- vendor=0xFFFF product=0x0099: product 0x0099 is in no product "
+        "table row\n",
+        "vendor=0xFFFF product=0x0060: type 6 has no free slot\n",
+    };
+    for (const std::string& line : expected) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    // The units themselves are listed once, as plain list lists them.
+    EXPECT_EQ(run.out.find("other path=sim:0003:ffff:0064"), std::string::npos) << run.out;
+    EXPECT_EQ(Tool(args.substr(0, 5) + args.substr(11)).out.find("other "), std::string::npos);
+}
+
+TEST(Tool, CapsReadsTheDescriptorFromAPresentDevice) {
+    const std::string model = kModels + "/type06.rec";
+    const std::string simulate = "QZDEV_SIMULATE=" + model;
+    const ToolRun fromFile = Tool("caps " + model);
+    ASSERT_EQ(fromFile.status, 0);
+    // The path as list prints it (upper case) names the simulated device.
+    const ToolRun listed = Tool("list", false, simulate);
+    const size_t from = listed.out.find("path=") + 5;
+    const std::string path = listed.out.substr(from, listed.out.find(' ', from) - from);
+    const ToolRun fromDevice = Tool("caps '" + path + "'", true, simulate);
+    EXPECT_EQ(fromDevice.status, 0) << fromDevice.out;
+    EXPECT_EQ(fromDevice.out, fromFile.out);
+}
+
 TEST(Tool, EveryCommandHasHelpAndVersion) {
     for (const std::string command : {"", "list ", "monitor ", "replay ", "panel ", "caps "}) {
         const ToolRun help = Tool(command + "--help");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "command_line.h"
+#include "device_target.h"
 #include "qzdev_internal.h"
 
 namespace qzdev::tool {
@@ -20,7 +21,7 @@ constexpr const char* kCommandName = "caps";
 constexpr uint64_t kMaxCollection = 65535;
 
 void PrintUsage(std::ostream& out) {
-    out << "Usage: qzdev caps [--json] [--collection N] [FILE|-]\n"
+    out << "Usage: qzdev caps [--json] [--collection N] [DEVICE|FILE|-]\n"
            "Print the capabilities of a HID report descriptor as Windows reports them\n"
            "for one top-level collection: the first, or the N-th counted from 0.\n"
            "FILE holds the descriptor in one of these forms:\n"
@@ -30,6 +31,8 @@ void PrintUsage(std::ostream& out) {
            "  the binary descriptor, e.g. /sys/class/hidraw/hidraw0/device/report_descriptor\n"
            "  a hid-recorder recording, whose first device's R: line is read\n"
            "Without FILE, or with '-', the descriptor is read from standard input.\n"
+           "DEVICE is a HID interface's device file (/dev/hidraw3) or its path as\n"
+           "'qzdev list --all' prints it: the descriptor is read from the device.\n"
            "  --json           print one JSON object instead of a listing\n"
            "  --collection N   the top-level collection to print, 0 to 65535 (default 0)\n";
 }
@@ -275,8 +278,19 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
     const bool fromStdin = !options.file || *options.file == "-";
     const std::string inputName = fromStdin ? "<stdin>" : *options.file;
     const std::string prefix = std::string("qzdev ") + kCommandName + ": " + text::EscapedControlBytes(inputName) + ": ";
+    std::vector<uint8_t> bytes;
+    std::string problem;
     std::string content;
-    if (fromStdin) {
+    // Any other file, a device file of another kind included (a terminal as
+    // /dev/stdin), is read as the descriptor's text or bytes.
+    const DeviceTarget device =
+        fromStdin ? DeviceTarget{} : FindDeviceTarget(*platform::SelectedBus(), *options.file);
+    if (device.kind == TargetKind::Interface) {
+        if (!ReadDeviceDescriptor(*platform::SelectedBus(), device.path, bytes, problem)) {
+            err << prefix << text::EscapedControlBytes(problem) << '\n';
+            return kExitFailed;
+        }
+    } else if (fromStdin) {
         if (!ReadBoundedStream(in, kMaxRecordingFileBytes, content)) {
             err << prefix << "larger than " << SizeText(kMaxRecordingFileBytes) << ", the limit for an input\n";
             return kExitUsage;
@@ -289,9 +303,7 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
 
-    std::vector<uint8_t> bytes;
-    std::string problem;
-    if (!ReadDescriptor(content, inputName, bytes, problem)) {
+    if (device.kind != TargetKind::Interface && !ReadDescriptor(content, inputName, bytes, problem)) {
         err << prefix << problem << '\n';
         return kExitUsage;
     }

@@ -79,6 +79,7 @@ std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs,
     if (!id || !phys || !ParseHidId(*id, details)) return std::nullopt;
     details.phys = *phys;
     details.uniq = uevent.get("HID_UNIQ").value_or("");
+    details.name = uevent.get("HID_NAME").value_or("");
     ReadUsbDetails(sysfs, details);
     if (details.serial.empty()) details.serial = details.uniq;
     return details;

@@ -20,6 +20,7 @@ struct HidDeviceDetails {
     uint16_t bus = 0;
     uint32_t vendor = 0;
     uint32_t product = 0;
+    std::string name;      // HID_NAME; empty when the kernel gives none
     std::string phys;      // HID_PHYS
     std::string uniq;      // HID_UNIQ
     std::string serial;    // the USB device's serial, else HID_UNIQ; empty when neither

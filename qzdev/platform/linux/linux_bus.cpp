@@ -1,5 +1,8 @@
 #include "platform/linux/linux_bus.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <optional>
 #include <system_error>
 
@@ -123,6 +126,44 @@ std::vector<DeviceEvent> LinuxHidBus::takeEvents() {
 void LinuxHidBus::requestRescan() {
     std::lock_guard lock(watcherMutex_);
     if (watcher_) watcher_->requestRescan();
+}
+
+std::optional<InterfaceDetails> LinuxHidBus::interfaceDetails(const std::string& path) {
+    const std::vector<HidrawNode> nodes = scan(ScanKind::ForOpen);
+    const HidrawNode* node = FindNode(nodes, path);
+    if (node == nullptr || !node->details) return std::nullopt;
+    const HidDeviceDetails& details = *node->details;
+    return InterfaceDetails{devDir_ + "/" + node->devName, details.name, details.phys, details.bus,
+                            static_cast<uint16_t>(details.vendor), static_cast<uint16_t>(details.product)};
+}
+
+NodeKind LinuxHidBus::interfaceOfNode(const std::string& file, std::string& path) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return NodeKind::NotANode;
+    for (const HidrawNode& node : scan(ScanKind::ForOpen)) {
+        if (node.path.empty() || !node.major || !node.minor) continue;
+        if (st.st_rdev == makedev(*node.major, *node.minor)) {
+            path = node.path;
+            return NodeKind::Hid;
+        }
+    }
+    return NodeKind::NotHid;
+}
+
+std::string LinuxHidBus::openProblem(const std::string& path) {
+    const std::vector<HidrawNode> nodes = scan(ScanKind::ForOpen);
+    const HidrawNode* node = FindNode(nodes, path);
+    if (node == nullptr) return "cannot open: the device is gone";
+    const OpenAttempt attempt = OpenNode(sysfs_, devDir_, *node, OpenLogging::Quiet);
+    switch (attempt.failure) {
+    case OpenFailure::None: return "opens now (it failed before)";
+    case OpenFailure::AccessDenied: return "cannot open: permission (udev rule not installed?)";
+    case OpenFailure::NodeMissing: return "cannot open: no device file " + devDir_ + "/" + node->devName;
+    case OpenFailure::NotThatDevice: return "cannot open: its node now belongs to another device";
+    case OpenFailure::NoSuchPath: return "cannot open: the device is gone";
+    case OpenFailure::Failed: break;
+    }
+    return "cannot open";
 }
 
 }  // namespace linux_hid

@@ -154,6 +154,31 @@ TEST_F(LinuxBus, OpenFindsTheNodeOfAPathAndConfirmsIt) {
     EXPECT_FALSE(bus.open(kPanelInput0));
 }
 
+TEST_F(LinuxBus, NamesAnInterfacesDetailsAndWhyItCannotBeOpened) {
+    std::ofstream(fake.dev() / "hidraw0") << "not a device";
+    LinuxHidBus bus(sysfs, fake.dev().string());
+    const std::optional<InterfaceDetails> details = bus.interfaceDetails(Upper(kPanelInput0));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->node, (fake.dev() / "hidraw0").string());
+    EXPECT_EQ(details->name, "Maker Panel");
+    EXPECT_EQ(details->phys, "usb-0000:00:14.0-2/input0");
+    EXPECT_EQ(details->busType, 3);
+    EXPECT_EQ(details->vendorId, 0xFFFF);
+    EXPECT_EQ(details->productId, 0x64);
+    EXPECT_FALSE(bus.interfaceDetails("hid:0003:0000FFFF:00000099:nowhere"));
+
+    EXPECT_EQ(bus.openProblem(kPanelInput0), "cannot open: its node now belongs to another device");
+    EXPECT_EQ(bus.openProblem(kNoSerial), "cannot open: no device file " + (fake.dev() / "hidraw2").string());
+    EXPECT_EQ(bus.openProblem("hid:0003:0000FFFF:00000099:nowhere"), "cannot open: the device is gone");
+
+    // A regular file is no device file; a character device of no HID
+    // interface is one, but not HID.
+    std::string path;
+    EXPECT_EQ(bus.interfaceOfNode((fake.dev() / "hidraw0").string(), path), NodeKind::NotANode);
+    EXPECT_EQ(bus.interfaceOfNode("/nonexistent/hidraw0", path), NodeKind::NotANode);
+    EXPECT_EQ(bus.interfaceOfNode("/dev/null", path), NodeKind::NotHid);
+}
+
 // A unit that comes back on another node (another device took its old
 // number meanwhile) is found by a fresh scan, not lost to the last one.
 TEST_F(LinuxBus, OpenLooksAgainWhenTheLastScanIsOutOfDate) {

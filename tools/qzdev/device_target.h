@@ -1,0 +1,29 @@
+// A device that the user names on the command line (caps, record): its
+// device file ("/dev/hidraw3"), or its path as list prints it.
+#pragma once
+
+#include <string>
+
+#include "qzdev_internal.h"
+
+namespace qzdev::tool {
+
+enum class TargetKind {
+    Interface,  // a present HID interface: `path` is set
+    NotHid,     // a device file, but of no HID interface
+    NoDevice,   // neither a device file nor the path of a present interface
+};
+
+struct DeviceTarget {
+    TargetKind kind = TargetKind::NoDevice;
+    std::string path;
+};
+
+DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word);
+
+// Reads the report descriptor from the interface; false, with why in
+// `problem`, when it cannot be opened or read.
+bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::vector<uint8_t>& bytes,
+                          std::string& problem);
+
+}  // namespace qzdev::tool
