@@ -33,7 +33,7 @@ std::string WhyMatchedDeviceIsNoUnit(platform::HidHandle& handle, const ProductR
 void FindWhyNoUnit(platform::HidBus& bus, SurveyedInterface& entry) {
     std::unique_ptr<platform::HidHandle> handle = bus.open(entry.path);
     if (!handle) {
-        entry.whyNoUnit = bus.openProblem(entry.path);
+        entry.whyNoUnit = bus.openProblem(entry.path).reason;
         return;
     }
     platform::DeviceAttributes attributes;
@@ -81,6 +81,16 @@ std::optional<std::string> FindPresentInterface(platform::HidBus& bus, const std
         if (!found && text::EqualIgnoringAsciiCase(present, path)) found = present;
     });
     return found;
+}
+
+std::optional<drivers::OpenRead> FeatureReadAtOpen(uint16_t vendorId, uint16_t productId) {
+    if (vendorId != MakerVendorId()) return std::nullopt;
+    for (const ProductRow& row : kProductTable) {
+        if (row.productId != productId) continue;
+        if (row.device->openRead.reportId == 0) return std::nullopt;
+        return row.device->openRead;
+    }
+    return std::nullopt;
 }
 
 }  // namespace qzdev

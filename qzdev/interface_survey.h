@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/record_driver.h"
 #include "platform/hid_bus.h"
 #include "unit_listing.h"
 
@@ -30,5 +31,10 @@ std::vector<SurveyedInterface> SurveyInterfaces(platform::HidBus& bus);
 // The present interface on `bus` whose path is `path`, compared ignoring
 // letter case, as the bus spells it; nullopt when none is present.
 std::optional<std::string> FindPresentInterface(platform::HidBus& bus, const std::string& path);
+
+// The feature report that the driver of a device of these IDs reads when it
+// opens; nullopt when the device is no unit or its driver reads none. A
+// length of 0 stands for the device's longest feature report.
+std::optional<drivers::OpenRead> FeatureReadAtOpen(uint16_t vendorId, uint16_t productId);
 
 }  // namespace qzdev

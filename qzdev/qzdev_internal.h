@@ -31,6 +31,8 @@
 #include "platform/wake_event.h"
 // Standard output that a closed pipe does not end the process for.
 #include "platform/standard_output.h"
+// Recordings written a whole line at a time (record).
+#include "platform/line_file.h"
 // Hex text read and written one way; input files read with a size bound.
 #include "bounded_file.h"
 #include "text.h"

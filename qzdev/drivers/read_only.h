@@ -80,6 +80,7 @@ inline constexpr DeviceDescription kType14Device{
     RecordLayoutOf<Type14InputState, kType14Fields>(),
     MakeUnit<Type14Device>,
     DecodeType14Input,
+    kType14InitialState,
 };
 
 }  // namespace qzdev::drivers

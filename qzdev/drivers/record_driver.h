@@ -31,6 +31,12 @@ namespace qzdev::drivers {
 
 using Report = std::span<const uint8_t>;
 
+// A feature report read when the unit opens.
+struct OpenRead {
+    uint8_t reportId = 0;  // 0: no read
+    size_t length = 0;     // report ID included; 0: as long as the unit's feature reports
+};
+
 struct DeviceDescription {
     DriverTraits traits;
     std::string_view driverName;
@@ -39,6 +45,8 @@ struct DeviceDescription {
     // Decodes one input report into a record (RecordSize(record) bytes at
     // `out`), as a unit that has kept nothing from earlier reports would.
     void (*decodeInput)(Report report, void* out);
+    // The feature report its driver reads at open (recordings ask the same).
+    OpenRead openRead;
 };
 
 // The last record a unit decoded (or the one open seeded it with), under its
@@ -83,12 +91,6 @@ void DecodeInto(Report report, void* out) {
     const Record record = kDecode(report);
     std::memcpy(out, &record, sizeof record);
 }
-
-// A feature report read when the unit opens.
-struct OpenRead {
-    uint8_t reportId = 0;  // 0: no read
-    size_t length = 0;     // report ID included; 0: as long as the unit's feature reports
-};
 
 template <class Record>
 struct RecordDriverDescription {
@@ -162,7 +164,7 @@ constexpr DeviceDescription Describe() {
     using Record = typename RecordDriver<kDescription>::Record;
     static_assert(RecordSize(kDescription.fields) == sizeof(Record), "the fields do not match the record");
     return {kDescription.traits, kDescription.driverName, {kDescription.fields},
-            MakeUnit<RecordDriver<kDescription>>, DecodeInto<Record, kDescription.decode>};
+            MakeUnit<RecordDriver<kDescription>>, DecodeInto<Record, kDescription.decode>, kDescription.openRead};
 }
 
 }  // namespace qzdev::drivers

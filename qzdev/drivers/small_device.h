@@ -141,6 +141,7 @@ inline constexpr DeviceDescription kKorvinDevice{
     RecordLayoutOf<KorvinInputState, kKorvinFields>(),
     MakeUnit<KorvinDevice>,
     DecodeInto<KorvinInputState, DecodeKorvinInput>,
+    kKorvinStateReport,
 };
 
 }  // namespace qzdev::drivers

@@ -128,6 +128,7 @@ inline constexpr DeviceDescription kZephalDevice{
     RecordLayoutOf<ZephalInputState, kZephalFields>(),
     MakeUnit<ZephalDevice>,
     DecodeInto<ZephalInputState, DecodeZephalInput>,
+    {kZephalInitialStateReportId, kZephalInitialStateLength},
 };
 
 }  // namespace qzdev::drivers

@@ -105,6 +105,12 @@ enum class NodeKind {
     Hid,       // the device file of a present HID interface
 };
 
+// Why an open failed, for the user: what happened, and what may help.
+struct OpenProblem {
+    std::string reason;  // "cannot open: permission (udev rule not installed?)"
+    std::string hint;    // what the user can do about it; empty when nothing
+};
+
 class HidBus {
 public:
     virtual ~HidBus() = default;
@@ -137,9 +143,9 @@ public:
     // Whether `file` is the device file of a present interface, and then
     // its path. A backend without device files says NotANode.
     virtual NodeKind interfaceOfNode(const std::string& /*file*/, std::string& /*path*/) { return NodeKind::NotANode; }
-    // Why an open of `path` fails, in words for the user ("cannot open:
-    // permission (udev rule not installed?)"); call it after open() failed.
-    virtual std::string openProblem(const std::string& /*path*/) { return "cannot open"; }
+    // Why an open of `path` fails, in words for the user; call it after
+    // open() failed.
+    virtual OpenProblem openProblem(const std::string& /*path*/) { return {"cannot open", {}}; }
 };
 
 // The bus the next QZDEV_Init runs on, which hands it on to discovery, the

@@ -211,7 +211,7 @@ TEST(Tool, CapsReadsTheDescriptorFromAPresentDevice) {
 }
 
 TEST(Tool, EveryCommandHasHelpAndVersion) {
-    for (const std::string command : {"", "list ", "monitor ", "replay ", "panel ", "caps "}) {
+    for (const std::string command : {"", "list ", "monitor ", "replay ", "panel ", "caps ", "record "}) {
         const ToolRun help = Tool(command + "--help");
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find("Usage: qzdev"), std::string::npos) << command;
@@ -280,3 +280,100 @@ TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
 }
 
 }  // namespace
+
+// A recording taken of a device plays back as the device did: the same unit
+// line (type, version, serial) and the same input lines, feature reads at
+// open included.
+TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
+    for (const std::string model : {"zephal-v1.rec", "zephal-v2.rec", "type14.rec", "korvin.rec"}) {
+        const std::string original = kModels + "/" + model;
+        const std::string recorded = testing::TempDir() + "recorded-" + model;
+        std::remove(recorded.c_str());
+        const ToolRun run = Tool("record --duration 1.5 --output " + recorded + " --simulate " + original, true);
+        EXPECT_EQ(run.status, 0) << model << "\n" << run.out;
+        std::ifstream file(original);
+        int reports = 0;
+        for (std::string line; std::getline(file, line);) reports += line.rfind("E:", 0) == 0 ? 1 : 0;
+        EXPECT_NE(run.out.find("qzdev record: " + std::to_string(reports) + " reports recorded"), std::string::npos)
+            << model << "\n" << run.out;
+        const ToolRun want = Tool("replay " + original);
+        const ToolRun got = Tool("replay " + recorded);
+        EXPECT_EQ(got.status, 0) << model;
+        EXPECT_EQ(got.out, want.out) << model;
+    }
+}
+
+TEST(Record, RefusesWhatItCannotRecordAndKeepsAnExistingFile) {
+    const std::string v1 = kModels + "/zephal-v1.rec";
+    const std::string existing = TempFile("existing.rec", "kept\n");
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--output " + existing + " " + kV1, 2, existing + ": exists already (--force replaces it)"},
+        {"/dev/null", 1, "/dev/null: not a HID device"},
+        {"/nonexistent/hidraw0", 1, "/nonexistent/hidraw0: no such device"},
+        {"12 3 " + kV1, 1, "no unit 12 3 is attached"},
+        {"--duration soon", 2, "--duration needs a number of seconds"},
+        {"a b c", 2, "one device at most"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Tool("record " + c.args, true);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
+    }
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept\n");
+    // Told to, it replaces the file.
+    EXPECT_EQ(Tool("record --force --duration 0 --output " + existing + " " + kV1).status, 0);
+    EXPECT_EQ(Tool("list --simulate " + existing).out.rfind("unit 12 0 ", 0), 0u);
+}
+
+std::string Reports(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "E: 0.000000 8 01 00 00 00 00 00 00 05\n";
+    return lines;
+}
+
+const std::string kPanelHeader =
+    "R: 23 06 00 ff 09 01 a1 01 85 01 15 00 26 ff 00 75 08 95 07 09 01 81 02 c0\nN: panel\nI: 3 ffff 0064\n";
+
+// Pulled while recording, the device leaves a recording of what it sent and
+// a line saying so; a full disk leaves whole lines only. Either way the file
+// plays.
+TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
+    const std::string pulled = TempFile("pulled.rec", kPanelHeader + Reports(3) + "# qzdev: unplug 0.2\n");
+    const std::string out = testing::TempDir() + "pulled-recorded.rec";
+    std::remove(out.c_str());
+    const ToolRun run = Tool("record --duration 30 --output " + out + " --simulate " + pulled, true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("the device was removed; 3 reports recorded"), std::string::npos) << run.out;
+    std::ifstream file(out);
+    const std::string text(std::istreambuf_iterator<char>(file), {});
+    EXPECT_NE(text.find("# The device was removed at "), std::string::npos) << text;
+    EXPECT_EQ(Tool("replay " + out).out, Tool("replay " + pulled).out);
+
+    // A file size limit stands in for the full disk: the write that crosses
+    // it stops partway.
+    const std::string many = TempFile("many.rec", kPanelHeader + Reports(200));
+    const std::string cut = testing::TempDir() + "cut.rec";
+    std::remove(cut.c_str());
+    const std::string command = "sh -c 'ulimit -f 2; trap \"\" XFSZ; exec " + std::string(QZDEV_TOOL) +
+                                " record --duration 5 --output " + cut + " --simulate " + many + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string said;
+    char chunk[512];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) said.append(chunk, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1) << said;
+    EXPECT_NE(said.find("cannot write the recording: File too large"), std::string::npos) << said;
+    std::ifstream cutFile(cut);
+    const std::string cutText(std::istreambuf_iterator<char>(cutFile), {});
+    ASSERT_FALSE(cutText.empty());
+    EXPECT_EQ(cutText.back(), '\n');
+    EXPECT_LE(cutText.size(), 1024u);
+    const ToolRun replayed = Tool("replay " + cut, true);
+    EXPECT_EQ(replayed.status, 0) << replayed.out;
+}

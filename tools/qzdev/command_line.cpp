@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace qzdev::tool {
 
@@ -23,6 +24,16 @@ int UsageError(std::ostream& err, const std::string& command, const std::string&
     err << "qzdev " << command << ": " << message << "\n"
         << "Try 'qzdev " << command << " --help'.\n";
     return kExitUsage;
+}
+
+bool ParseSeconds(const std::string& text, double& value) {
+    size_t used = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(value) && value >= 0 && value < 1e9;
 }
 
 }  // namespace qzdev::tool

@@ -52,6 +52,8 @@ bool IsHelp(const std::string& word);
 
 // A whole decimal number from `min` to `max`.
 bool ParseWholeNumber(const std::string& text, uint64_t min, uint64_t max, uint64_t& value);
+// A number of seconds, fractions allowed, from 0 to below 1e9.
+bool ParseSeconds(const std::string& text, double& value);
 // "--count needs a whole number from 1 to 100": the usage error of a number.
 std::string NumberRangeProblem(const std::string& what, uint64_t min, uint64_t max);
 // Prints "qzdev <command>: <message>" and a hint at --help; returns kExitUsage.

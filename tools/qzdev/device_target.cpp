@@ -25,7 +25,8 @@ bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::v
                           std::string& problem) {
     std::unique_ptr<platform::HidHandle> handle = bus.open(path);
     if (!handle) {
-        problem = bus.openProblem(path);
+        const platform::OpenProblem open = bus.openProblem(path);
+        problem = open.hint.empty() ? open.reason : open.reason + ". " + open.hint;
         return false;
     }
     if (!handle->reportDescriptor(bytes)) {

@@ -11,6 +11,7 @@
 #include "list_command.h"
 #include "monitor_command.h"
 #include "panel_command.h"
+#include "record_command.h"
 
 using namespace qzdev::tool;
 
@@ -26,14 +27,16 @@ int RunList(const std::vector<std::string>& args) { return RunListCommand(args, 
 int RunMonitor(const std::vector<std::string>& args) { return RunMonitorCommand(args, std::cout, std::cerr); }
 int RunReplay(const std::vector<std::string>& args) { return RunReplayCommand(args, std::cout, std::cerr); }
 int RunPanel(const std::vector<std::string>& args) { return RunPanelCommand(args, std::cout, std::cerr); }
+int RunRecord(const std::vector<std::string>& args) { return RunRecordCommand(args, std::cin, std::cout, std::cerr); }
 int RunCaps(const std::vector<std::string>& args) { return RunCapsCommand(args, std::cin, std::cout, std::cerr); }
 
-constexpr std::array<Command, 5> kCommands = {{
+constexpr std::array<Command, 6> kCommands = {{
     {"list", "list the units attached (or simulated)", RunList},
     {"monitor", "print input reports and device changes as they come", RunMonitor},
     {"replay", "play recordings into the simulated bus and print what comes out", RunReplay},
     {"panel", "call one autopilot-panel function on one panel", RunPanel},
     {"caps", "print the capabilities of a report descriptor", RunCaps},
+    {"record", "record one HID interface into a recording file for a bug report", RunRecord},
 }};
 
 void PrintHelp(std::ostream& out) {

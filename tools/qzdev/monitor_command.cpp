@@ -26,15 +26,6 @@ constexpr const char* kMonitorHelp =
     "  --timeout SECONDS   stop after this long (fractions allowed)\n"
     "  --help              show this help\n";
 
-bool ParseSeconds(const std::string& text, double& value) {
-    size_t used = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(value) && value >= 0 && value < 1e9;
-}
 
 }  // namespace
 

@@ -150,20 +150,19 @@ NodeKind LinuxHidBus::interfaceOfNode(const std::string& file, std::string& path
     return NodeKind::NotHid;
 }
 
-std::string LinuxHidBus::openProblem(const std::string& path) {
+OpenProblem LinuxHidBus::openProblem(const std::string& path) {
     const std::vector<HidrawNode> nodes = scan(ScanKind::ForOpen);
     const HidrawNode* node = FindNode(nodes, path);
-    if (node == nullptr) return "cannot open: the device is gone";
-    const OpenAttempt attempt = OpenNode(sysfs_, devDir_, *node, OpenLogging::Quiet);
-    switch (attempt.failure) {
-    case OpenFailure::None: return "opens now (it failed before)";
-    case OpenFailure::AccessDenied: return "cannot open: permission (udev rule not installed?)";
-    case OpenFailure::NodeMissing: return "cannot open: no device file " + devDir_ + "/" + node->devName;
-    case OpenFailure::NotThatDevice: return "cannot open: its node now belongs to another device";
-    case OpenFailure::NoSuchPath: return "cannot open: the device is gone";
+    if (node == nullptr) return {"cannot open: the device is gone", {}};
+    switch (OpenNode(sysfs_, devDir_, *node, OpenLogging::Quiet).failure) {
+    case OpenFailure::None: return {"opens now (it failed before)", {}};
+    case OpenFailure::AccessDenied: return {"cannot open: permission (udev rule not installed?)", kPermissionHint};
+    case OpenFailure::NodeMissing: return {"cannot open: no device file " + devDir_ + "/" + node->devName, {}};
+    case OpenFailure::NotThatDevice: return {"cannot open: its node now belongs to another device", {}};
+    case OpenFailure::NoSuchPath: return {"cannot open: the device is gone", {}};
     case OpenFailure::Failed: break;
     }
-    return "cannot open";
+    return {"cannot open", {}};
 }
 
 }  // namespace linux_hid

@@ -45,7 +45,7 @@ public:
     void requestRescan() override;
     std::optional<InterfaceDetails> interfaceDetails(const std::string& path) override;
     NodeKind interfaceOfNode(const std::string& file, std::string& path) override;
-    std::string openProblem(const std::string& path) override;
+    OpenProblem openProblem(const std::string& path) override;
 
 private:
     // A scan of a pass (discovery's, the watcher's) or one that an open made.

@@ -6,4 +6,5 @@ target_sources(qzdev_core PRIVATE
   platform/posix/program_loop.cpp
   platform/posix/report_reader.cpp
   platform/posix/named_mutex.cpp
-  platform/posix/standard_output.cpp)
+  platform/posix/standard_output.cpp
+  platform/posix/line_file.cpp)

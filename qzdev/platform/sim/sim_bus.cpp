@@ -103,6 +103,14 @@ bool SimBus::present(SimDeviceId id) const {
     return device && device->present;
 }
 
+std::optional<InterfaceDetails> SimBus::interfaceDetails(const std::string& path) {
+    std::lock_guard lock(state_->mutex);
+    const auto device = state_->findPresent(PathKey(path));
+    if (!device) return std::nullopt;
+    const SimDeviceModel& model = device->model;
+    return InterfaceDetails{{}, model.name, model.physicalPath, model.busType, model.vendorId, model.productId};
+}
+
 std::string SimBus::pathOf(SimDeviceId id) const {
     std::lock_guard lock(state_->mutex);
     const auto device = state_->find(id);

@@ -143,6 +143,9 @@ public:
     void stopEvents() override;
     int eventDescriptor() const override;
     std::vector<DeviceEvent> takeEvents() override;
+    // The model's name, physical path and IDs; a simulated device has no
+    // device file.
+    std::optional<InterfaceDetails> interfaceDetails(const std::string& path) override;
 
     struct State;  // shared with the handles, which may outlive a removal
 

@@ -9,5 +9,6 @@ target_sources(qzdev_core PRIVATE
   platform/windows/sim_channel.cpp
   platform/windows/windows_bus.cpp
   platform/windows/program_loop.cpp
-  platform/windows/standard_output.cpp)
+  platform/windows/standard_output.cpp
+  platform/windows/line_file.cpp)
 target_link_libraries(qzdev_core PUBLIC hid setupapi)

@@ -167,9 +167,9 @@ TEST_F(LinuxBus, NamesAnInterfacesDetailsAndWhyItCannotBeOpened) {
     EXPECT_EQ(details->productId, 0x64);
     EXPECT_FALSE(bus.interfaceDetails("hid:0003:0000FFFF:00000099:nowhere"));
 
-    EXPECT_EQ(bus.openProblem(kPanelInput0), "cannot open: its node now belongs to another device");
-    EXPECT_EQ(bus.openProblem(kNoSerial), "cannot open: no device file " + (fake.dev() / "hidraw2").string());
-    EXPECT_EQ(bus.openProblem("hid:0003:0000FFFF:00000099:nowhere"), "cannot open: the device is gone");
+    EXPECT_EQ(bus.openProblem(kPanelInput0).reason, "cannot open: its node now belongs to another device");
+    EXPECT_EQ(bus.openProblem(kNoSerial).reason, "cannot open: no device file " + (fake.dev() / "hidraw2").string());
+    EXPECT_EQ(bus.openProblem("hid:0003:0000FFFF:00000099:nowhere").reason, "cannot open: the device is gone");
 
     // A regular file is no device file; a character device of no HID
     // interface is one, but not HID.
