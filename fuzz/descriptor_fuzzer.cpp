@@ -79,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What OpenHidDeviceInfo does with a parsed descriptor.
     qzdev::HidDeviceInfo hid;
-    hid.caps = parsed.collections.front().caps;
-    hid.preparsedData = std::move(parsed);
+    qzdev::HidCapabilityRecord record;
+    if (!qzdev::CapabilityRecordOf(parsed, record)) ContractBroken();
+    hid.caps = record.collection.caps;
+    hid.preparsedData = std::move(record);
     if (!qzdev::ReadHidCapabilities(hid)) return 0;
     CheckTables(hid);
     for (int k = 0; k < qzdev::kReportKindCount; ++k) {

@@ -43,12 +43,12 @@ using UsageListLengths = std::map<uint16_t, uint32_t>;  // by usage page
 
 // The usage list length of each page that a button capability names. False
 // when the lists of the kind would exceed kMaxUsageListEntries.
-bool MeasureUsageLists(const HidCollectionCaps& collection, ReportKind kind,
+bool MeasureUsageLists(const HidCapabilityRecord& record, ReportKind kind,
                        const std::vector<HidCapability>& buttonCaps, UsageListLengths& lengths) {
     uint64_t entries = 0;
     for (const HidCapability& cap : buttonCaps) {
         auto [at, added] = lengths.try_emplace(cap.usagePage, 0);
-        if (added) at->second = collection.maxUsageListLength(kind, cap.usagePage);
+        if (added) at->second = record.usageListLength(kind, cap.usagePage);
         entries += at->second;
     }
     if (entries <= kMaxUsageListEntries) return true;
@@ -96,8 +96,9 @@ void AddValueItems(const std::vector<HidCapability>& valueCaps, std::vector<HidD
 }
 
 // The buffer, capability arrays and control table of one report kind.
-bool BuildKindTables(const HidCaps& caps, const HidCollectionCaps& collection, ReportKind kind,
+bool BuildKindTables(const HidCaps& caps, const HidCapabilityRecord& record, ReportKind kind,
                      HidReportKindTables& tables) {
+    const HidCollectionCaps& collection = record.collection;
     tables.reportBuffer.assign(caps.reportByteLength(kind), 0);
     tables.buttonCaps = Sized(collection.of(kind).button, caps.numberButtonCaps(kind));
     tables.valueCaps = Sized(collection.of(kind).value, caps.numberValueCaps(kind));
@@ -109,7 +110,7 @@ bool BuildKindTables(const HidCaps& caps, const HidCollectionCaps& collection, R
         return false;
     }
     UsageListLengths usageListLengths;
-    if (!MeasureUsageLists(collection, kind, tables.buttonCaps, usageListLengths)) return false;
+    if (!MeasureUsageLists(record, kind, tables.buttonCaps, usageListLengths)) return false;
 
     tables.data.reserve(tables.buttonCaps.size() + valueItems);
     AddButtonItems(tables.buttonCaps, usageListLengths, tables.data);
@@ -121,12 +122,12 @@ bool BuildKindTables(const HidCaps& caps, const HidCollectionCaps& collection, R
 }  // namespace
 
 bool ReadHidCapabilities(HidDeviceInfo& hid) {
-    if (!hid.preparsedData || hid.preparsedData->collections.empty()) return false;
-    const HidCollectionCaps& collection = hid.preparsedData->collections.front();
+    if (!hid.preparsedData) return false;
+    const HidCapabilityRecord& record = *hid.preparsedData;
     try {
         std::array<HidReportKindTables, kReportKindCount> built;
         for (ReportKind kind : kKinds) {
-            if (!BuildKindTables(hid.caps, collection, kind, built[static_cast<int>(kind)])) return false;
+            if (!BuildKindTables(hid.caps, record, kind, built[static_cast<int>(kind)])) return false;
         }
         hid.kinds = std::move(built);
     } catch (const std::bad_alloc&) {
@@ -145,24 +146,11 @@ bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bu
     }
 
     bool ok = false;
-    std::vector<uint8_t> descriptor;
-    if (hid->handle->reportDescriptor(descriptor)) {
-        ParsedDescriptor parsed;
-        DescriptorError error;
-        if (ParseReportDescriptor(descriptor, parsed, error)) {
-            if (!parsed.collections.empty()) {
-                hid->caps = parsed.collections.front().caps;
-                hid->preparsedData = std::move(parsed);
-                ok = true;
-            } else {
-                DebugLog("%s: the report descriptor has no top-level collection", devicePath.c_str());
-            }
-        } else {
-            DebugLog("%s: report descriptor rejected at byte %zu: %s", devicePath.c_str(),
-                     error.offset, error.reason.c_str());
-        }
-    } else {
-        DebugLog("%s: the report descriptor cannot be read", devicePath.c_str());
+    HidCapabilityRecord record;
+    if (hid->handle->capabilities(record)) {
+        hid->caps = record.collection.caps;
+        hid->preparsedData = std::move(record);
+        ok = true;
     }
     if (!hid->handle->attributes(hid->attributes)) {
         DebugLog("%s: the attributes cannot be read", devicePath.c_str());

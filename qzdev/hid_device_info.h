@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "descriptor/caps.h"
-#include "descriptor/parser.h"
 #include "platform/hid_bus.h"
 
 namespace qzdev {
@@ -42,7 +41,7 @@ struct HidReportKindTables {
 
 struct HidDeviceInfo {
     std::unique_ptr<platform::HidHandle> handle;      // null when the device is not open
-    std::optional<ParsedDescriptor> preparsedData;    // the parsed report descriptor
+    std::optional<HidCapabilityRecord> preparsedData; // the interface's capability record
     HidCaps caps;
     platform::DeviceAttributes attributes;
     // The read buffer: as long as the longest input report of any collection
@@ -55,7 +54,7 @@ struct HidDeviceInfo {
 };
 
 // Opens the path on `bus` and fills a new record. Returns the identified flag: true
-// when the descriptor was read and parsed, the attributes read and the
+// when the capability record was had, the attributes read and the
 // tables built. The record is created whatever the outcome; with a failed
 // open it holds no handle and empty tables.
 bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bus, const std::string& devicePath);

@@ -51,4 +51,25 @@ uint32_t HidCollectionCaps::maxUsageListLength(ReportKind kind, uint16_t usagePa
     return longest;
 }
 
+uint32_t HidCapabilityRecord::usageListLength(ReportKind kind, uint16_t usagePage) const {
+    const auto& lengths = usageListLengths[static_cast<int>(kind)];
+    const auto at = lengths.find(usagePage);
+    return at == lengths.end() ? 0 : at->second;
+}
+
+HidCapabilityRecord RecordOfCollection(const HidCollectionCaps& collection, uint16_t longestInputReportByteLength) {
+    HidCapabilityRecord record;
+    record.collection = collection;
+    record.longestInputReportByteLength = longestInputReportByteLength;
+    for (int k = 0; k < kReportKindCount; ++k) {
+        const auto kind = static_cast<ReportKind>(k);
+        auto& lengths = record.usageListLengths[k];
+        lengths[0] = collection.maxUsageListLength(kind, 0);
+        for (const HidCapability& cap : collection.of(kind).button) {
+            if (!lengths.contains(cap.usagePage)) lengths[cap.usagePage] = collection.maxUsageListLength(kind, cap.usagePage);
+        }
+    }
+    return record;
+}
+
 }  // namespace qzdev

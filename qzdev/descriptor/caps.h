@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace qzdev {
@@ -88,5 +89,25 @@ struct HidCollectionCaps {
     // (0: every page), as the platform's maximum usage list length.
     uint32_t maxUsageListLength(ReportKind kind, uint16_t usagePage) const;
 };
+
+// What the library learns of an open HID interface's reports, whatever the
+// platform: the capabilities of its first top-level collection, and the
+// longest input report a read on the interface can return (report ID byte
+// included). Linux and the simulated bus derive it from the report
+// descriptor; Windows reports it through hid.dll.
+struct HidCapabilityRecord {
+    HidCollectionCaps collection;
+    uint16_t longestInputReportByteLength = 0;
+    // Per report kind, the platform's maximum usage list length of usage
+    // page 0 (every page) and of each page a button capability names.
+    std::array<std::map<uint16_t, uint32_t>, kReportKindCount> usageListLengths;
+
+    // The length recorded for the page; 0 for a page no button names.
+    uint32_t usageListLength(ReportKind kind, uint16_t usagePage) const;
+};
+
+// The record of a collection whose capabilities the library derived itself:
+// the usage list lengths computed from its button capabilities.
+HidCapabilityRecord RecordOfCollection(const HidCollectionCaps& collection, uint16_t longestInputReportByteLength);
 
 }  // namespace qzdev

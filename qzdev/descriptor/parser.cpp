@@ -356,4 +356,10 @@ bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor
     return false;
 }
 
+bool CapabilityRecordOf(const ParsedDescriptor& parsed, HidCapabilityRecord& out) {
+    if (parsed.collections.empty()) return false;
+    out = RecordOfCollection(parsed.collections.front(), parsed.longestInputReportByteLength);
+    return true;
+}
+
 }  // namespace qzdev

@@ -34,4 +34,8 @@ struct ParsedDescriptor {
 bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor& out,
                            DescriptorError& error);
 
+// The capability record of an interface with this parsed descriptor; false
+// when the descriptor has no top-level collection.
+bool CapabilityRecordOf(const ParsedDescriptor& parsed, HidCapabilityRecord& out);
+
 }  // namespace qzdev

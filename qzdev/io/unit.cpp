@@ -168,7 +168,7 @@ void Unit::WriteThread() {
     enum class State { Running, Draining, Ended } state = State::Running;
     while (state != State::Ended) {
         if (UsesWriteHandle(step) && !context.writeHandle)
-            context.writeHandle = bus_->open(devicePath_);
+            context.writeHandle = bus_->openForWriting(devicePath_);
         if (state == State::Running) {
             // Idle: wait without a time limit; a queued report or the stop
             // releases the signal. While reports wait, pass every 10 ms.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/caps.h"
+
 namespace qzdev::platform {
 
 class WakeEvent;
@@ -46,7 +48,10 @@ public:
     virtual ~HidHandle() = default;
 
     virtual bool attributes(DeviceAttributes& out) = 0;
-    virtual bool reportDescriptor(std::vector<uint8_t>& out) = 0;
+    // The capabilities of the interface's reports, as the core builds its
+    // buffers and control tables on them; false (the reason told on the
+    // diagnostics sink) when they cannot be had.
+    virtual bool capabilities(HidCapabilityRecord& out) = 0;
     // The serial number string as 8-bit text; false when the device has none.
     virtual bool serialNumber(std::string& out) = 0;
 
@@ -120,6 +125,9 @@ public:
     virtual std::unique_ptr<InterfaceSet> presentInterfaces() = 0;
     // Opens a path for shared read and write; null when it cannot be opened.
     virtual std::unique_ptr<HidHandle> open(const std::string& path) = 0;
+    // The write thread's handle: the same, except that on a backend whose
+    // unit handles are asynchronous it is a plain blocking one.
+    virtual std::unique_ptr<HidHandle> openForWriting(const std::string& path) { return open(path); }
 
     // Device events. startEvents() begins watching; from then on
     // eventDescriptor() becomes readable while events are pending and

@@ -21,7 +21,6 @@ HidCapability Value(uint16_t usageMin, uint16_t usageMax, bool isRange, uint8_t 
 // A record as the open step leaves it, with the given input capabilities.
 HidDeviceInfo RecordWith(std::vector<HidCapability> buttons, std::vector<HidCapability> values) {
     HidDeviceInfo hid;
-    ParsedDescriptor parsed;
     HidCollectionCaps collection;
     collection.caps.inputReportByteLength = 9;
     collection.caps.numberInputButtonCaps = static_cast<uint16_t>(buttons.size());
@@ -29,8 +28,7 @@ HidDeviceInfo RecordWith(std::vector<HidCapability> buttons, std::vector<HidCapa
     collection.lists[0].button = std::move(buttons);
     collection.lists[0].value = std::move(values);
     hid.caps = collection.caps;
-    parsed.collections.push_back(collection);
-    hid.preparsedData = parsed;
+    hid.preparsedData = RecordOfCollection(collection, collection.caps.inputReportByteLength);
     return hid;
 }
 

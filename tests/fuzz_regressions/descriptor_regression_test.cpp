@@ -31,8 +31,11 @@ HidDeviceInfo RecordOf(const std::vector<uint8_t>& descriptor) {
     EXPECT_TRUE(ParseReportDescriptor(descriptor, parsed, error))
         << "offset " << error.offset << ": " << error.reason;
     HidDeviceInfo hid;
-    if (!parsed.collections.empty()) hid.caps = parsed.collections.front().caps;
-    hid.preparsedData = std::move(parsed);
+    HidCapabilityRecord record;
+    if (CapabilityRecordOf(parsed, record)) {
+        hid.caps = record.collection.caps;
+        hid.preparsedData = std::move(record);
+    }
     return hid;
 }
 

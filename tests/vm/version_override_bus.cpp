@@ -20,7 +20,7 @@ public:
         out.versionNumber = version_;
         return true;
     }
-    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
+    bool capabilities(HidCapabilityRecord& out) override { return inner_->capabilities(out); }
     bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
     platform::ReadResult readInput(std::span<uint8_t> buffer, platform::WakeEvent& wake) override {
         return inner_->readInput(buffer, wake);

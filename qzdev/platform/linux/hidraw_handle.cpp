@@ -10,6 +10,7 @@
 
 #include "descriptor/parser.h"
 #include "platform/debug_log.h"
+#include "platform/descriptor_record.h"
 #include "platform/linux/error_codes.h"
 #include "platform/posix/report_reader.h"
 
@@ -95,6 +96,12 @@ bool HidrawHandle::attributes(DeviceAttributes& out) {
 
 bool HidrawHandle::reportDescriptor(std::vector<uint8_t>& out) {
     return ReadReportDescriptor(fd_, out) || fail(errno);
+}
+
+bool HidrawHandle::capabilities(HidCapabilityRecord& out) {
+    std::vector<uint8_t> descriptor;
+    const bool read = reportDescriptor(descriptor);
+    return RecordFromDescriptor(node_.path, read ? &descriptor : nullptr, out);
 }
 
 bool HidrawHandle::serialNumber(std::string& out) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/descriptor_record.h"
 #include "platform/error_codes.h"
 
 namespace qzdev::platform::sim {
@@ -43,6 +44,12 @@ bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
     if (device_->model.faults.descriptorUnreadable) return fail(win_error::kGenFailure);
     out = device_->model.descriptor;
     return true;
+}
+
+bool SimHandle::capabilities(HidCapabilityRecord& out) {
+    std::vector<uint8_t> descriptor;
+    const bool read = reportDescriptor(descriptor);
+    return RecordFromDescriptor(device_->path, read ? &descriptor : nullptr, out);
 }
 
 bool SimHandle::serialNumber(std::string& out) {

@@ -7,6 +7,9 @@ target_sources(qzdev_core PRIVATE
   platform/windows/notify_window.cpp
   platform/windows/overlapped_read.cpp
   platform/windows/sim_channel.cpp
+  platform/windows/hid_capabilities.cpp
+  platform/windows/hid_handle.cpp
+  platform/windows/hid_interfaces.cpp
   platform/windows/windows_bus.cpp
   platform/windows/program_loop.cpp
   platform/windows/standard_output.cpp

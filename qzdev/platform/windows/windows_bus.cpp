@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/hid_bus.h"
+#include "platform/windows/hid_handle.h"
+#include "platform/windows/hid_interfaces.h"
 #include "platform/windows/notify_window.h"
 
 namespace qzdev::platform {
@@ -11,20 +13,18 @@ namespace windows {
 
 namespace {
 
-class NoInterfaces final : public InterfaceSet {
-public:
-    MemberStatus member(size_t, std::string&) override { return MemberStatus::NoMoreItems; }
-};
-
-// Finds no device yet. Enumeration (SetupDi over the HID interface class)
-// fills presentInterfaces(); open() gives a HidHandle over CreateFileA's
-// overlapped shared handle, whose readInput() is OverlappedReader::read
-// (overlapped_read.h) and whose calls use hid.dll through hid_api.h. Events
-// already arrive through the notification window.
+// Present interfaces through SetupDi (hid_interfaces.h), handles through
+// CreateFileA and hid.dll (hid_handle.h). Removals are learnt from the window
+// and from reads that fail as gone, so a rescan request needs nothing.
 class WindowsHidBus final : public HidBus {
 public:
-    std::unique_ptr<InterfaceSet> presentInterfaces() override { return std::make_unique<NoInterfaces>(); }
-    std::unique_ptr<HidHandle> open(const std::string&) override { return nullptr; }
+    std::unique_ptr<InterfaceSet> presentInterfaces() override { return PresentHidInterfaces(); }
+    std::unique_ptr<HidHandle> open(const std::string& path) override {
+        return OpenHidInterface(path, HandleMode::Overlapped);
+    }
+    std::unique_ptr<HidHandle> openForWriting(const std::string& path) override {
+        return OpenHidInterface(path, HandleMode::Plain);
+    }
 
     bool startEvents() override {
         ClearWindowEvents();

@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "descriptor/parser.h"
 #include "platform/error_codes.h"
 #include "platform/sim/sim_paths.h"
 #include "platform/sim/sim_test_models.h"
@@ -165,9 +166,17 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
     EXPECT_EQ(attributes.vendorId, 0x1209);
     EXPECT_EQ(attributes.productId, 0x0002);
     EXPECT_EQ(attributes.versionNumber, 0x0105);
-    std::vector<uint8_t> descriptor;
-    ASSERT_TRUE(handle->reportDescriptor(descriptor));
-    EXPECT_EQ(descriptor, NumberedModel().descriptor);
+    // The capability record is the one the model's descriptor parses to.
+    HidCapabilityRecord record;
+    ASSERT_TRUE(handle->capabilities(record));
+    ParsedDescriptor parsed;
+    DescriptorError error;
+    ASSERT_TRUE(ParseReportDescriptor(NumberedModel().descriptor, parsed, error));
+    const HidCaps& expected = parsed.collections.front().caps;
+    EXPECT_EQ(record.collection.caps.usagePage, expected.usagePage);
+    EXPECT_EQ(record.collection.caps.inputReportByteLength, expected.inputReportByteLength);
+    EXPECT_EQ(record.collection.caps.featureReportByteLength, expected.featureReportByteLength);
+    EXPECT_EQ(record.longestInputReportByteLength, parsed.longestInputReportByteLength);
     std::string serial;
     ASSERT_TRUE(handle->serialNumber(serial));
     EXPECT_EQ(serial, "SN-42");
@@ -175,7 +184,7 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
     auto noSerial = bus.open(bus.pathOf(plain));
     EXPECT_FALSE(noSerial->serialNumber(serial));
     bus.setFaults(plain, SimFaults{.descriptorUnreadable = true});
-    EXPECT_FALSE(noSerial->reportDescriptor(descriptor));
+    EXPECT_FALSE(noSerial->capabilities(record));
     EXPECT_EQ(noSerial->lastError(), win_error::kGenFailure);
 }
 
@@ -300,11 +309,11 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
     bus.removeDevice(id);
 
     DeviceAttributes attributes;
-    std::vector<uint8_t> descriptor;
+    HidCapabilityRecord record;
     std::string serial;
     std::vector<uint8_t> buffer = {0x02, 0x00};
     EXPECT_FALSE(handle->attributes(attributes));
-    EXPECT_FALSE(handle->reportDescriptor(descriptor));
+    EXPECT_FALSE(handle->capabilities(record));
     EXPECT_FALSE(handle->serialNumber(serial));
     EXPECT_FALSE(handle->getFeature(buffer));
     EXPECT_FALSE(handle->setFeature(Bytes({0x02, 0x08})));
