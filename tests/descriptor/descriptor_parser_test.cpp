@@ -310,6 +310,18 @@ TEST(CapabilityDerivationTest, MaxUsageListLengthCountsTheLongestReportOfThePage
     EXPECT_EQ(keys.maxUsageListLength(ReportKind::Input, 0x09), 0u);
     EXPECT_EQ(keys.maxUsageListLength(ReportKind::Output, 0x08), 3u);
 
+    // The record a handle hands the core carries the same lengths for page 0
+    // and every page a button names, and nothing for other pages.
+    HidCapabilityRecord record;
+    ASSERT_TRUE(CapabilityRecordOf(keyboard, record));
+    EXPECT_EQ(record.usageListLength(ReportKind::Input, 0x07), 8u + 6u);
+    EXPECT_EQ(record.usageListLength(ReportKind::Input, 0), 8u + 6u);
+    EXPECT_EQ(record.usageListLength(ReportKind::Input, 0x08), 0u);
+    EXPECT_EQ(record.usageListLength(ReportKind::Output, 0x08), 3u);
+    EXPECT_EQ(record.usageListLength(ReportKind::Feature, 0), 0u);
+    EXPECT_EQ(record.longestInputReportByteLength, keyboard.longestInputReportByteLength);
+    EXPECT_FALSE(CapabilityRecordOf(ParsedDescriptor{}, record));
+
     // Buttons in two reports: one report holds at most the larger share.
     const ParsedDescriptor twoReports = ParseOk(HexToBytes(
         "05 09 09 01 a1 01 15 00 25 01 75 01 85 01 19 01 29 05 95 05 81 02 75 03 95 01 81 03"
