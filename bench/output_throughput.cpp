@@ -125,7 +125,10 @@ public:
     PipeHandle& operator=(const PipeHandle&) = delete;
 
     bool attributes(qzdev::platform::DeviceAttributes& out) override { return inner_->attributes(out); }
-    bool capabilities(qzdev::HidCapabilityRecord& out) override { return inner_->capabilities(out); }
+    bool capabilities(qzdev::HidCapabilityRecord& out, std::string& problem) override {
+        return inner_->capabilities(out, problem);
+    }
+    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
     bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
     qzdev::platform::ReadResult readInput(std::span<uint8_t> buffer, qzdev::platform::WakeEvent& wake) override {
         return inner_->readInput(buffer, wake);

@@ -147,10 +147,13 @@ bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bu
 
     bool ok = false;
     HidCapabilityRecord record;
-    if (hid->handle->capabilities(record)) {
+    std::string problem;
+    if (hid->handle->capabilities(record, problem)) {
         hid->caps = record.collection.caps;
         hid->preparsedData = std::move(record);
         ok = true;
+    } else {
+        DebugLog("%s: %s", devicePath.c_str(), problem.c_str());
     }
     if (!hid->handle->attributes(hid->attributes)) {
         DebugLog("%s: the attributes cannot be read", devicePath.c_str());

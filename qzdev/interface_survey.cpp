@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "descriptor/parser.h"
 #include "discovery.h"
 #include "product_table.h"
 #include "text.h"
@@ -16,13 +15,9 @@ std::string Hex4(uint16_t value) { return "0x" + text::HexNumber(value, 4, text:
 
 // Why a device of the maker's whose type has a row did not become a unit.
 std::string WhyMatchedDeviceIsNoUnit(platform::HidHandle& handle, const ProductRow& row) {
-    std::vector<uint8_t> descriptor;
-    if (!handle.reportDescriptor(descriptor)) return "the report descriptor cannot be read";
-    ParsedDescriptor parsed;
-    DescriptorError error;
-    if (!ParseReportDescriptor(descriptor, parsed, error))
-        return "descriptor rejected at byte " + std::to_string(error.offset) + ": " + error.reason;
-    if (parsed.collections.empty()) return "the report descriptor has no top-level collection";
+    HidCapabilityRecord record;
+    std::string problem;
+    if (!handle.capabilities(record, problem)) return problem;
     const std::vector<UnitSummary> units = ListUnits();
     const auto placed = std::count_if(units.begin(), units.end(),
                                       [&](const UnitSummary& unit) { return unit.typeCode == row.typeCode; });

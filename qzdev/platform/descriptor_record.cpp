@@ -1,25 +1,22 @@
 #include "platform/descriptor_record.h"
 
 #include "descriptor/parser.h"
-#include "platform/debug_log.h"
 
 namespace qzdev::platform {
 
-bool RecordFromDescriptor(const std::string& path, const std::vector<uint8_t>* descriptor,
-                          HidCapabilityRecord& out) {
+bool RecordFromDescriptor(const std::vector<uint8_t>* descriptor, HidCapabilityRecord& out, std::string& problem) {
     if (descriptor == nullptr) {
-        DebugLog("%s: the report descriptor cannot be read", path.c_str());
+        problem = "the report descriptor cannot be read";
         return false;
     }
     ParsedDescriptor parsed;
     DescriptorError error;
     if (!ParseReportDescriptor(*descriptor, parsed, error)) {
-        DebugLog("%s: report descriptor rejected at byte %zu: %s", path.c_str(), error.offset,
-                 error.reason.c_str());
+        problem = "report descriptor rejected at byte " + std::to_string(error.offset) + ": " + error.reason;
         return false;
     }
     if (!CapabilityRecordOf(parsed, out)) {
-        DebugLog("%s: the report descriptor has no top-level collection", path.c_str());
+        problem = "the report descriptor has no top-level collection";
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 // The capability record of a backend that can read an interface's report
-// descriptor (hidraw, the simulated bus): parsed with the library's own
-// parser, each failure told on the diagnostics sink with the interface path.
+// descriptor (hidraw, the simulated bus), parsed with the library's own
+// parser.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 
 namespace qzdev::platform {
 
-// `descriptor` is null when it could not be read.
-bool RecordFromDescriptor(const std::string& path, const std::vector<uint8_t>* descriptor,
-                          HidCapabilityRecord& out);
+// `descriptor` is null when it could not be read. False, with why in
+// `problem`, when there is no record.
+bool RecordFromDescriptor(const std::vector<uint8_t>* descriptor, HidCapabilityRecord& out, std::string& problem);
 
 }  // namespace qzdev::platform

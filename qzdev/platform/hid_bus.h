@@ -49,9 +49,13 @@ public:
 
     virtual bool attributes(DeviceAttributes& out) = 0;
     // The capabilities of the interface's reports, as the core builds its
-    // buffers and control tables on them; false (the reason told on the
-    // diagnostics sink) when they cannot be had.
-    virtual bool capabilities(HidCapabilityRecord& out) = 0;
+    // buffers and control tables on them; false, with why in `problem` (in
+    // words for the user), when they cannot be had.
+    virtual bool capabilities(HidCapabilityRecord& out, std::string& problem) = 0;
+    // The raw report descriptor, where the platform gives one (hidraw, the
+    // simulated bus; Windows gives none): for the tool's caps and record
+    // commands, never for the core.
+    virtual bool reportDescriptor(std::vector<uint8_t>& /*out*/) { return false; }
     // The serial number string as 8-bit text; false when the device has none.
     virtual bool serialNumber(std::string& out) = 0;
 

@@ -13,7 +13,10 @@ public:
         : inner_(std::move(inner)), counters_(std::move(counters)) {}
 
     bool attributes(platform::DeviceAttributes& out) override { return inner_->attributes(out); }
-    bool capabilities(HidCapabilityRecord& out) override { return inner_->capabilities(out); }
+    bool capabilities(HidCapabilityRecord& out, std::string& problem) override {
+        return inner_->capabilities(out, problem);
+    }
+    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
     bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
     platform::ReadResult readInput(std::span<uint8_t> buffer, platform::WakeEvent& wake) override {
         ++counters_->reads;

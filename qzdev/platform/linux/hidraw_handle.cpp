@@ -98,10 +98,10 @@ bool HidrawHandle::reportDescriptor(std::vector<uint8_t>& out) {
     return ReadReportDescriptor(fd_, out) || fail(errno);
 }
 
-bool HidrawHandle::capabilities(HidCapabilityRecord& out) {
+bool HidrawHandle::capabilities(HidCapabilityRecord& out, std::string& problem) {
     std::vector<uint8_t> descriptor;
     const bool read = reportDescriptor(descriptor);
-    return RecordFromDescriptor(node_.path, read ? &descriptor : nullptr, out);
+    return RecordFromDescriptor(read ? &descriptor : nullptr, out, problem);
 }
 
 bool HidrawHandle::serialNumber(std::string& out) {

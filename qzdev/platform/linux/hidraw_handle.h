@@ -32,8 +32,8 @@ public:
     const HidrawNode& node() const { return node_; }
 
     bool attributes(DeviceAttributes& out) override;
-    bool capabilities(HidCapabilityRecord& out) override;
-    bool reportDescriptor(std::vector<uint8_t>& out);
+    bool capabilities(HidCapabilityRecord& out, std::string& problem) override;
+    bool reportDescriptor(std::vector<uint8_t>& out) override;
     bool serialNumber(std::string& out) override;
     ReadResult readInput(std::span<uint8_t> buffer, WakeEvent& wake) override;
     bool getFeature(std::span<uint8_t> buffer) override;

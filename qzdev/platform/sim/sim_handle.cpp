@@ -46,10 +46,10 @@ bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
     return true;
 }
 
-bool SimHandle::capabilities(HidCapabilityRecord& out) {
+bool SimHandle::capabilities(HidCapabilityRecord& out, std::string& problem) {
     std::vector<uint8_t> descriptor;
     const bool read = reportDescriptor(descriptor);
-    return RecordFromDescriptor(device_->path, read ? &descriptor : nullptr, out);
+    return RecordFromDescriptor(read ? &descriptor : nullptr, out, problem);
 }
 
 bool SimHandle::serialNumber(std::string& out) {

@@ -22,9 +22,8 @@ public:
     SimHandle& operator=(const SimHandle&) = delete;
 
     bool attributes(DeviceAttributes& out) override;
-    bool capabilities(HidCapabilityRecord& out) override;
-    // The device's report descriptor, as the capability record is made from.
-    bool reportDescriptor(std::vector<uint8_t>& out);
+    bool capabilities(HidCapabilityRecord& out, std::string& problem) override;
+    bool reportDescriptor(std::vector<uint8_t>& out) override;
     bool serialNumber(std::string& out) override;
     // Runs on the unit's read thread; blocks on the channel and `wake`.
     ReadResult readInput(std::span<uint8_t> buffer, WakeEvent& wake) override;

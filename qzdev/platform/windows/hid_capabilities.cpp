@@ -3,7 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "platform/debug_log.h"
 #include "platform/windows/hid_api.h"
 
 namespace qzdev::platform::windows {
@@ -132,19 +131,19 @@ void ReadKind(PHIDP_PREPARSED_DATA data, HIDP_REPORT_TYPE type, const HidCaps& s
 
 }  // namespace
 
-bool ReadCapabilityRecord(void* handle, const std::string& path, HidCapabilityRecord& out, uint32_t& error) {
+bool ReadCapabilityRecord(void* handle, HidCapabilityRecord& out, uint32_t& error, std::string& problem) {
     PreparsedData data(handle);
     if (data.get() == nullptr) {
         error = GetLastError();
-        DebugLog("%s: the preparsed data cannot be read (error %lu)", path.c_str(), static_cast<unsigned long>(error));
+        problem = "the preparsed data cannot be read (error " + std::to_string(error) + ")";
         return false;
     }
     HIDP_CAPS caps{};
     const NTSTATUS status = HidP_GetCaps(data.get(), &caps);
     if (status != HIDP_STATUS_SUCCESS) {
         error = ERROR_GEN_FAILURE;
-        DebugLog("%s: the capabilities cannot be read (status 0x%08lX)", path.c_str(),
-                 static_cast<unsigned long>(status));
+        problem = "the capabilities cannot be read (HidP_GetCaps status " +
+                  std::to_string(static_cast<unsigned long>(status)) + ")";
         return false;
     }
     HidCapabilityRecord record;

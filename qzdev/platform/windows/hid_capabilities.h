@@ -11,8 +11,9 @@
 
 namespace qzdev::platform::windows {
 
-// `handle` is a HANDLE on the interface; false with the system's error in
-// `error` when the preparsed data cannot be had or describes nothing.
-bool ReadCapabilityRecord(void* handle, const std::string& path, HidCapabilityRecord& out, uint32_t& error);
+// `handle` is a HANDLE on the interface; false, with the system's error in
+// `error` and why in `problem`, when the preparsed data cannot be had or its
+// summary cannot be read.
+bool ReadCapabilityRecord(void* handle, HidCapabilityRecord& out, uint32_t& error, std::string& problem);
 
 }  // namespace qzdev::platform::windows

@@ -19,8 +19,7 @@ constexpr size_t kSerialChars = 127;
 
 class WindowsHidHandle final : public HidHandle {
 public:
-    WindowsHidHandle(HANDLE handle, std::string path, HandleMode mode)
-        : handle_(handle), path_(std::move(path)), mode_(mode) {
+    WindowsHidHandle(HANDLE handle, HandleMode mode) : handle_(handle), mode_(mode) {
         if (mode_ == HandleMode::Overlapped) writeDone_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     }
     ~WindowsHidHandle() override {
@@ -38,9 +37,9 @@ public:
         return true;
     }
 
-    bool capabilities(HidCapabilityRecord& out) override {
+    bool capabilities(HidCapabilityRecord& out, std::string& problem) override {
         uint32_t error = 0;
-        return ReadCapabilityRecord(handle_, path_, out, error) || fail(error);
+        return ReadCapabilityRecord(handle_, out, error, problem) || fail(error);
     }
 
     // The low byte of each character up to the first whose low byte is 0,
@@ -109,7 +108,6 @@ private:
     bool failWithLastError() { return fail(GetLastError()); }
 
     const HANDLE handle_;
-    const std::string path_;
     const HandleMode mode_;
     HANDLE writeDone_ = nullptr;
     std::mutex writeMutex_;
@@ -127,7 +125,7 @@ std::unique_ptr<HidHandle> OpenHidInterface(const std::string& path, HandleMode 
         DebugLog("%s: CreateFileA failed, error %lu", path.c_str(), GetLastError());
         return nullptr;
     }
-    return std::make_unique<WindowsHidHandle>(handle, path, mode);
+    return std::make_unique<WindowsHidHandle>(handle, mode);
 }
 
 }  // namespace qzdev::platform::windows

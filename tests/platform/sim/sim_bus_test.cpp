@@ -168,7 +168,8 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
     EXPECT_EQ(attributes.versionNumber, 0x0105);
     // The capability record is the one the model's descriptor parses to.
     HidCapabilityRecord record;
-    ASSERT_TRUE(handle->capabilities(record));
+    std::string problem;
+    ASSERT_TRUE(handle->capabilities(record, problem));
     ParsedDescriptor parsed;
     DescriptorError error;
     ASSERT_TRUE(ParseReportDescriptor(NumberedModel().descriptor, parsed, error));
@@ -184,7 +185,7 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
     auto noSerial = bus.open(bus.pathOf(plain));
     EXPECT_FALSE(noSerial->serialNumber(serial));
     bus.setFaults(plain, SimFaults{.descriptorUnreadable = true});
-    EXPECT_FALSE(noSerial->capabilities(record));
+    EXPECT_FALSE(noSerial->capabilities(record, problem));
     EXPECT_EQ(noSerial->lastError(), win_error::kGenFailure);
 }
 
@@ -310,10 +311,11 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
 
     DeviceAttributes attributes;
     HidCapabilityRecord record;
+    std::string problem;
     std::string serial;
     std::vector<uint8_t> buffer = {0x02, 0x00};
     EXPECT_FALSE(handle->attributes(attributes));
-    EXPECT_FALSE(handle->capabilities(record));
+    EXPECT_FALSE(handle->capabilities(record, problem));
     EXPECT_FALSE(handle->serialNumber(serial));
     EXPECT_FALSE(handle->getFeature(buffer));
     EXPECT_FALSE(handle->setFeature(Bytes({0x02, 0x08})));
