@@ -100,7 +100,13 @@ QZDEV_API int QZDEV_HandleEvents(void) { return HandlePendingEvents(); }
 
 QZDEV_API int QZDEV_SetInputCallback(QZDEV_InputCallback callback) {
     // Opening the input mutex allocates: no memory means no registration.
-    return NoThrow(0, [&] { return SetInputCallback(callback); });
+    return NoThrow(0, [&] {
+        const int registered = SetInputCallback(callback);
+        // Called on the controlling thread (or on a read thread, which
+        // QZDEV_Close joins before it lets the bus go).
+        if (registered != 0 && Library().bus) Library().bus->inputWanted();
+        return registered;
+    });
 }
 
 QZDEV_API int QZDEV_SetDeviceChangeCallback(QZDEV_DeviceChangeCallback callback) {

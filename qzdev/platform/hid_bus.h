@@ -158,6 +158,11 @@ public:
     // Why an open of `path` fails, in words for the user; call it after
     // open() failed.
     virtual OpenProblem openProblem(const std::string& /*path*/) { return {"cannot open", {}}; }
+    // The program has registered its input callback: what devices send from
+    // now on reaches it. A simulated bus that plays recordings holds their
+    // first reports back until then (for a moment at most), so that they are
+    // not decoded before anyone listens. Never waits.
+    virtual void inputWanted() {}
 };
 
 // The bus the next QZDEV_Init runs on, which hands it on to discovery, the

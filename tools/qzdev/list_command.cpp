@@ -25,10 +25,14 @@ void PrintUnitLines(std::ostream& out) {
     for (const UnitSummary& unit : ListUnits()) {
         // Paths and serials come from devices and recordings: never raw
         // control bytes on the user's terminal.
-        out << "unit " << unit.typeCode << ' ' << unit.index << " path=" << text::EscapedControlBytes(unit.devicePath)
-            << " version=" << FormatVersion(unit.versionNumber)
-            << " serial=" << (unit.serialNumber.empty() ? "-" : text::EscapedControlBytes(unit.serialNumber))
-            << " connected=" << (unit.connected ? 1 : 0) << '\n';
+        // One write per line: input lines of units that already read may
+        // come from their threads meanwhile, and must not land inside it.
+        const std::string line =
+            "unit " + std::to_string(unit.typeCode) + ' ' + std::to_string(unit.index) +
+            " path=" + text::EscapedControlBytes(unit.devicePath) + " version=" + FormatVersion(unit.versionNumber) +
+            " serial=" + (unit.serialNumber.empty() ? "-" : text::EscapedControlBytes(unit.serialNumber)) +
+            " connected=" + (unit.connected ? "1" : "0") + '\n';
+        out << line;
     }
     out.flush();
 }

@@ -353,6 +353,9 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
 
     std::unique_ptr<platform::sim::RecordingPlayer> player;
     if (simulation.bus) {
+        // The recorder reads the device itself, without the library's input
+        // callback: it listens from now on.
+        simulation.bus->inputWanted();
         player = MakePlayer(simulation, platform::sim::PlayPace::Recorded);
         player->Start();
     }

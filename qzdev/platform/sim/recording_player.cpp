@@ -103,6 +103,10 @@ bool RecordingPlayer::ReaderExpected(size_t device, const DeviceTurn& turn) cons
 }
 
 void RecordingPlayer::WaitForFirstReaders(std::vector<DeviceTurn>& turns) {
+    // The library may not be initialised yet (the bus is made first): the
+    // patience counts from when it looks at the bus.
+    constexpr auto kUntilStopped = std::chrono::hours(24 * 365);
+    if (!WaitOnBus([&](auto slice) { return bus_.waitUntilLookedAt(slice); }, Clock::now() + kUntilStopped)) return;
     const auto giveUp = Clock::now() + kReaderPatience;
     for (size_t d = 0; d < devices_.ids.size(); ++d) {
         const SimDeviceId id = devices_.ids[d];
@@ -110,6 +114,10 @@ void RecordingPlayer::WaitForFirstReaders(std::vector<DeviceTurn>& turns) {
         if (!WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, giveUp))
             turns[d].readByNobody = true;
     }
+    // A program registers its input callback after QZDEV_Init, whose units
+    // read at once: the first reports wait for it, but not for ever, since a
+    // program may want only the pulls and plugs.
+    WaitOnBus([&](auto slice) { return bus_.waitUntilInputWanted(slice); }, Clock::now() + kReaderPatience);
 }
 
 void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {

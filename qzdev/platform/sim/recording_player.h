@@ -85,7 +85,8 @@ public:
     bool WaitUntilPlayed(std::chrono::milliseconds timeout);
 
     // How long the player waits for a unit to read a device, at the start
-    // and after a plug, before it plays on without it.
+    // (from when the library first looks at the bus) and after a plug,
+    // before it plays on without it.
     static constexpr std::chrono::seconds kReaderPatience{2};
     // How long it waits for a unit to take in a report it was sent.
     static constexpr std::chrono::seconds kHandlingPatience{10};

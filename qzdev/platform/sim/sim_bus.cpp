@@ -207,6 +207,22 @@ bool SimBus::waitUntilHandled(SimDeviceId id, std::chrono::milliseconds timeout)
     return state_->waitForProgress(lock, timeout, [&] { return Handled(*device); });
 }
 
+bool SimBus::waitUntilLookedAt(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->waitForProgress(lock, timeout, [&] { return state_->lookedAt; });
+}
+
+void SimBus::inputWanted() {
+    std::lock_guard lock(state_->mutex);
+    state_->inputWanted = true;
+    if (state_->progressWaiters > 0) state_->readProgress.notify_all();
+}
+
+bool SimBus::waitUntilInputWanted(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->waitForProgress(lock, timeout, [&] { return state_->inputWanted; });
+}
+
 bool SimBus::waitForReader(SimDeviceId id, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     const auto device = state_->find(id);
@@ -284,6 +300,7 @@ void SimBus::setReceiveObserver(ReceiveObserver observer) {
 
 std::unique_ptr<InterfaceSet> SimBus::presentInterfaces() {
     std::lock_guard lock(state_->mutex);
+    state_->markLookedAt();
     if (state_->interfaceSetUnavailable) return nullptr;
     std::vector<SimInterfaceSet::Member> members;
     for (const auto& device : state_->devices) {
@@ -294,6 +311,7 @@ std::unique_ptr<InterfaceSet> SimBus::presentInterfaces() {
 
 std::unique_ptr<HidHandle> SimBus::open(const std::string& path) {
     std::lock_guard lock(state_->mutex);
+    state_->markLookedAt();
     const auto device = state_->findPresent(PathKey(path));
     if (!device || device->model.faults.openFails) return nullptr;
     SimChannel channel = OpenSimChannel(device->usesReportIds);

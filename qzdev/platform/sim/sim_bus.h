@@ -110,6 +110,13 @@ public:
     // (decoded, dispatched), or the timeout passes; true when it is. True at
     // once when no handle reads the device.
     bool waitUntilHandled(SimDeviceId id, std::chrono::milliseconds timeout) const;
+    // Waits until the library has asked for the present interfaces or opened
+    // a device (its QZDEV_Init has begun to look at the bus), or the timeout
+    // passes.
+    bool waitUntilLookedAt(std::chrono::milliseconds timeout) const;
+    // Waits until the library has said that the program wants input (its
+    // input callback is registered), or the timeout passes.
+    bool waitUntilInputWanted(std::chrono::milliseconds timeout) const;
     // Waits until one of the device's open handles reads (a unit's read
     // thread has started on it), or the timeout passes; true when one does.
     // Handles opened before a removal do not count.
@@ -146,6 +153,7 @@ public:
     // The model's name, physical path and IDs; a simulated device has no
     // device file.
     std::optional<InterfaceDetails> interfaceDetails(const std::string& path) override;
+    void inputWanted() override;
 
     struct State;  // shared with the handles, which may outlive a removal
 

@@ -63,6 +63,8 @@ struct SimBus::State {
     // the backlog is below the limit it waits for.
     mutable std::condition_variable readProgress;
     mutable int progressWaiters = 0;  // threads waiting for anything but a backlog
+    bool lookedAt = false;            // see markLookedAt()
+    bool inputWanted = false;         // see SimBus::inputWanted()
     // Every device ever added, in the order of adding; a removed device keeps
     // its record (id, path, what it received) so that it can be asked about
     // afterwards and can come back on the same path.
@@ -77,6 +79,12 @@ struct SimBus::State {
 
     // Caller holds `mutex`.
     std::shared_ptr<DeviceRecord> find(SimDeviceId id) const;
+    // Someone has enumerated the bus or opened a device on it.
+    void markLookedAt() {
+        if (lookedAt) return;
+        lookedAt = true;
+        if (progressWaiters > 0) readProgress.notify_all();
+    }
     // Waits on readProgress until `done`, counted among progressWaiters.
     bool waitForProgress(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout,
                          const std::function<bool()>& done) const;
