@@ -57,9 +57,9 @@ void TraceSend(std::string& text, std::span<const uint8_t> report, bool ok, uint
     WriteTrace(text);
 }
 
-void Retry(SendContext& context, GuardedReportQueue& queue) {
-    queue.PutBack();
+SendResult Retry(SendContext& context) {
     context.writeHandle.reset();
+    return SendResult::Retry;
 }
 
 }  // namespace
@@ -87,44 +87,41 @@ bool UsesWriteHandle(OutputStep step) {
     return step != OutputStep::None && step != OutputStep::FeatureSendOnUnitHandle;
 }
 
-void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queue,
-                 std::span<const uint8_t> report) {
+SendResult RunningSend(OutputStep step, SendContext& context, std::span<const uint8_t> report) {
     platform::HidHandle* writer = context.writeHandle.get();
     switch (step) {
     case OutputStep::None:
-        return;
+        return SendResult::Finished;
     case OutputStep::FeatureSend:
-        if (!SetFeature(writer, report)) Retry(context, queue);
-        return;
+        return SetFeature(writer, report) ? SendResult::Finished : Retry(context);
     case OutputStep::FeatureSendWithRetryLimit:
         ++context.attemptsSinceSuccess;
         if (SetFeature(writer, report)) {
             context.attemptsSinceSuccess = 0;
-            return;
+            return SendResult::Finished;
         }
-        if (context.attemptsSinceSuccess < kRetryLimit) queue.PutBack();
+        if (context.attemptsSinceSuccess < kRetryLimit) return Retry(context);
         context.writeHandle.reset();
-        return;
+        return SendResult::Finished;
     case OutputStep::FeatureSendOnUnitHandle:
         SetFeature(context.unitHandle, report);
-        return;
+        return SendResult::Finished;
     case OutputStep::VersionDependentSend:
         if (context.versionNumber < kOutputReportVersion) {
-            if (!SetFeature(writer, report)) return Retry(context, queue);
+            if (!SetFeature(writer, report)) return Retry(context);
             // The panel's firmware needs a moment between feature reports.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else if (!WriteEightBytes(writer, report)) {
-            Retry(context, queue);
+            return SendResult::Finished;
         }
-        return;
+        return WriteEightBytes(writer, report) ? SendResult::Finished : Retry(context);
     case OutputStep::TracedOutputSend: {
         const bool ok = WriteOutput(writer, report);
         TraceSend(context.trace, report, ok,
                   ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
-        if (!ok) Retry(context, queue);
-        return;
+        return ok ? SendResult::Finished : Retry(context);
     }
     }
+    return SendResult::Finished;
 }
 
 void DrainingSend(OutputStep step, SendContext& context, std::span<const uint8_t> report) {

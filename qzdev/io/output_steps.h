@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "io/report_queue.h"
 #include "platform/hid_bus.h"
 
 namespace qzdev {
@@ -40,12 +39,15 @@ void ReserveTrace(SendContext& context, size_t reportBytes);
 // thread opens at the start of a pass when it has none.
 bool UsesWriteHandle(OutputStep step);
 
-// Sends `report`, the one the write thread has just taken from `queue`,
-// while the write thread runs. A report to be retried is put back at the
-// head of `queue` and the write handle is closed, so that the next pass
-// opens a fresh one.
-void RunningSend(OutputStep step, SendContext& context, GuardedReportQueue& queue,
-                 std::span<const uint8_t> report);
+// What became of a send while the write thread runs.
+enum class SendResult {
+    Finished,  // sent, or given up
+    Retry,     // to be sent again, after the write thread's pass
+};
+
+// Sends `report` while the write thread runs. A report to be retried has
+// its write handle closed, so that the next pass opens a fresh one.
+SendResult RunningSend(OutputStep step, SendContext& context, std::span<const uint8_t> report);
 
 // Sends one report while the queue drains at stop; the result is not used.
 void DrainingSend(OutputStep step, SendContext& context, std::span<const uint8_t> report);

@@ -10,10 +10,16 @@ constexpr size_t kLengthBytes = 2;  // a slot's length field, low byte first
 constexpr size_t kMostSlotBytes = 0xFFFF;
 }  // namespace
 
+std::span<const uint8_t> GuardedReportQueue::Taken::operator[](size_t index) const {
+    const uint8_t* slot = slots_ + ((first_ + index) % kSlots) * slotStride_;
+    return {slot + kLengthBytes, slot[0] | (size_t{slot[1]} << 8)};
+}
+
 bool GuardedReportQueue::Reserve(size_t reportBytes) {
     Lock lock(mutex_);
     head_ = 0;
     count_ = 0;
+    taken_ = 0;
     slotBytes_ = 0;
     slots_ = {};
     if (reportBytes == 0 || reportBytes > kMostSlotBytes) return false;
@@ -35,7 +41,10 @@ bool GuardedReportQueue::PushBack(std::span<const uint8_t> report) {
     bool wake;
     {
         Lock lock(mutex_);
-        if (slots_.empty() || report.size() > slotBytes_ || count_ >= kLimit) return false;
+        // After a failed send the returned reports may fill the slots that
+        // kLimit alone would leave free.
+        if (slots_.empty() || report.size() > slotBytes_ || count_ >= kLimit || taken_ + count_ >= kSlots)
+            return false;
         uint8_t* slot = &slots_[((head_ + count_) % kSlots) * (kLengthBytes + slotBytes_)];
         slot[0] = static_cast<uint8_t>(report.size());
         slot[1] = static_cast<uint8_t>(report.size() >> 8);
@@ -44,30 +53,9 @@ bool GuardedReportQueue::PushBack(std::span<const uint8_t> report) {
         ++releases_;
         wake = writerWaiting_;
     }
-    // A write thread that is busy finds the release when its pass ends.
+    // A write thread that is busy finds the release when its take ends.
     if (wake) released_.notify_one();
     return true;
-}
-
-std::optional<std::span<const uint8_t>> GuardedReportQueue::TakeHead(Lock& lock) {
-    if (count_ == 0) return std::nullopt;
-    const uint8_t* slot = &slots_[head_ * (kLengthBytes + slotBytes_)];
-    head_ = (head_ + 1) % kSlots;
-    --count_;
-    lock.unlock();
-    // Nobody writes the slot until the write thread takes the next report.
-    return std::span<const uint8_t>(slot + kLengthBytes, slot[0] | (size_t{slot[1]} << 8));
-}
-
-std::optional<std::span<const uint8_t>> GuardedReportQueue::PopFront() {
-    Lock lock(mutex_);
-    return TakeHead(lock);
-}
-
-void GuardedReportQueue::PutBack() {
-    Lock lock(mutex_);
-    head_ = (head_ + kSlots - 1) % kSlots;
-    ++count_;
 }
 
 size_t GuardedReportQueue::Count() const {
@@ -79,6 +67,7 @@ void GuardedReportQueue::Clear() {
     Lock lock(mutex_);
     head_ = 0;
     count_ = 0;
+    taken_ = 0;
 }
 
 void GuardedReportQueue::Release() {
@@ -92,8 +81,21 @@ void GuardedReportQueue::ResetReleases() {
     releases_ = 0;
 }
 
-std::optional<std::span<const uint8_t>> GuardedReportQueue::AwaitPass(std::chrono::milliseconds pass,
-                                                                      const std::atomic<bool>& stopRequested) {
+GuardedReportQueue::Taken GuardedReportQueue::TakeHead(size_t most) {
+    Taken taken;
+    taken.slots_ = slots_.data();
+    taken.slotStride_ = kLengthBytes + slotBytes_;
+    taken.first_ = head_;
+    taken.count_ = std::min({count_, most, kMostTaken});
+    head_ = (head_ + taken.count_) % kSlots;
+    count_ -= taken.count_;
+    taken_ = taken.count_;
+    // Nobody writes the taken slots until they are given back.
+    return taken;
+}
+
+GuardedReportQueue::Taken GuardedReportQueue::AwaitTake(std::chrono::milliseconds pass,
+                                                         const std::atomic<bool>& stopRequested) {
     Lock lock(mutex_);
     if (releases_ == 0) {
         const auto released = [this] { return releases_ > 0; };
@@ -102,8 +104,26 @@ std::optional<std::span<const uint8_t>> GuardedReportQueue::AwaitPass(std::chron
         else released_.wait_for(lock, pass, released);
         writerWaiting_ = false;
     }
+    // The first pass takes its release if one came, and a report either way;
+    // each pass after it runs at once only on a release of its own.
     if (releases_ > 0) --releases_;
-    return TakeHead(lock);
+    const Taken taken = TakeHead(static_cast<size_t>(std::min<uint64_t>(releases_, kMostTaken)) + 1);
+    if (taken.count_ > 1) releases_ -= taken.count_ - 1;
+    return taken;
+}
+
+GuardedReportQueue::Taken GuardedReportQueue::TakeWaiting() {
+    Lock lock(mutex_);
+    return TakeHead(kMostTaken);
+}
+
+void GuardedReportQueue::GiveBack(size_t finished, bool retryFirstReturned) {
+    Lock lock(mutex_);
+    const size_t returned = taken_ - std::min(finished, taken_);
+    head_ = (head_ + kSlots - returned) % kSlots;
+    count_ += returned;
+    taken_ = 0;
+    if (returned > 0) releases_ += returned - (retryFirstReturned ? 1 : 0);
 }
 
 }  // namespace qzdev

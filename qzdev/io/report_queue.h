@@ -4,17 +4,23 @@
 // Any thread may queue; the unit's write thread is the one thread that takes
 // reports out. Everything is done under one lock, which every operation
 // holds for a few byte copies at most, and the write thread sleeps on a
-// condition variable. A device takes about a thousand reports a second; the
-// queue's share of a send is a small part of the write(2) itself.
+// condition variable. The write thread takes every report that waits in one
+// step and sends them from their slots without the lock, taking it again
+// only to give the slots back: so a send does not meet a producer at the
+// lock once per report, and a producer does not meet the write thread.
 //
 // The slots are fixed and hold the reports' bytes in place, so that neither
 // side allocates once the unit is open. A slot is as long as the longest
 // report the unit takes (set by Reserve); a longer report could not be sent
-// whole, and is refused when it is queued.
+// whole, and is refused when it is queued. There are slots for kLimit
+// waiting reports and for the kMostTaken the write thread may hold: what it
+// has taken stays untouched while producers queue up to kLimit more.
 //
 // The wake signal counts releases, as a counting semaphore would: one per
 // queued report and one per stop request. Each pass of the write thread
-// takes one, so a report put back for a retry waits for the next pass.
+// takes one; a take of several reports is as many passes run back to back,
+// and takes their releases. A report put back for a retry has had its pass
+// and waits for the next.
 #pragma once
 
 #include <atomic>
@@ -23,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +38,28 @@ class GuardedReportQueue {
 public:
     // The most reports that may wait at once.
     static constexpr size_t kLimit = 25;
+    // The most reports the write thread takes in one step.
+    static constexpr size_t kMostTaken = kLimit;
+    // The most reports accepted and neither sent nor given up at once: those
+    // waiting, and those the write thread has taken. A failed send puts the
+    // reports taken and not yet sent back at the head, past kLimit.
+    static constexpr size_t kMostHeld = kLimit + kMostTaken;
+
+    // The reports of one take, oldest first, read in their slots. Valid until
+    // the take is given back.
+    class Taken {
+    public:
+        size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        std::span<const uint8_t> operator[](size_t index) const;
+
+    private:
+        friend class GuardedReportQueue;
+        const uint8_t* slots_ = nullptr;
+        size_t slotStride_ = 0;
+        size_t first_ = 0;  // slot of the oldest report taken
+        size_t count_ = 0;
+    };
 
     // Gives every slot room for reports of `reportBytes`, dropping what is
     // queued. With no memory for the slots, every report is refused (false).
@@ -45,13 +72,7 @@ public:
     // reports already wait or it is longer than a slot, and releases the wake
     // signal once. False when refused. Any thread.
     bool PushBack(std::span<const uint8_t> report);
-    // Takes the head report. The bytes stay valid, in their slot, until the
-    // next PopFront or AwaitPass; none when the queue is empty. Write thread.
-    std::optional<std::span<const uint8_t>> PopFront();
-    // Puts the report last taken back at the head, for a send to be retried.
-    // It may take the count past kLimit by that one report. Does not release
-    // the signal. Write thread.
-    void PutBack();
+    // The reports waiting, not those taken.
     size_t Count() const;
     bool IsEmpty() const { return Count() == 0; }
     // Drops every queued report. While no write thread runs.
@@ -62,26 +83,37 @@ public:
     // Starts a new run of the write thread with no release: neither a stop
     // nor the reports queued before count in it. While no write thread runs.
     void ResetReleases();
-    // One pass of a running write thread: waits for a release, without a
-    // time limit while the queue is empty and `stopRequested` is false,
-    // otherwise at most `pass`; takes the release if one came, then takes the
-    // head report if there is one (as PopFront). Write thread.
-    std::optional<std::span<const uint8_t>> AwaitPass(std::chrono::milliseconds pass,
-                                                      const std::atomic<bool>& stopRequested);
+
+    // The passes of a running write thread that need not wait. Waits for a
+    // release, without a time limit while the queue is empty and
+    // `stopRequested` is false, otherwise at most `pass`; takes the head
+    // report if there is one, and after it as many more as releases are left
+    // (at most kMostTaken in all), consuming a release for each report taken
+    // and for the first pass if one came. Write thread, with no take out.
+    Taken AwaitTake(std::chrono::milliseconds pass, const std::atomic<bool>& stopRequested);
+    // Takes every waiting report (at most kMostTaken) with no wait and no
+    // release: the drain at a stop. Write thread, with no take out.
+    Taken TakeWaiting();
+    // Ends the take: the slots of its first `finished` reports are free; the
+    // others go back to the head in their order. With `retryFirstReturned`,
+    // the first of those was sent and failed: it has had its pass, and waits
+    // for a release or for the end of the next pass; the others were not
+    // tried and have their releases back. Write thread.
+    void GiveBack(size_t finished, bool retryFirstReturned);
 
 private:
-    // kLimit waiting reports, and the one the write thread has taken out and
-    // may put back: a slot that was taken is not refilled before the write
-    // thread takes the next one, so it can send the bytes without the lock.
-    static constexpr size_t kSlots = kLimit + 1;
+    static constexpr size_t kSlots = kMostHeld;
     using Lock = std::unique_lock<std::mutex>;
 
-    std::optional<std::span<const uint8_t>> TakeHead(Lock& lock);
+    // Takes up to `most` reports from the head. Lock held.
+    Taken TakeHead(size_t most);
 
     mutable std::mutex mutex_;
     std::condition_variable released_;
-    size_t head_ = 0;  // slot of the oldest report
-    size_t count_ = 0;
+    size_t head_ = 0;   // slot of the oldest waiting report
+    size_t count_ = 0;  // waiting reports
+    // Reports the write thread has taken: the slots just before head_.
+    size_t taken_ = 0;
     uint64_t releases_ = 0;       // released and not yet taken in this run
     bool writerWaiting_ = false;  // the write thread waits on released_
     size_t slotBytes_ = 0;        // a slot's room for report bytes

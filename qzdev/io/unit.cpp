@@ -165,17 +165,34 @@ void Unit::WriteThread() {
     context.versionNumber = hid_ ? hid_->attributes.versionNumber : 0;
     const OutputStep step = traits_.outputStep;
     if (step == OutputStep::TracedOutputSend) ReserveTrace(context, queue_.reportBytes());
+    // Each pass starts with a write handle, a fresh one after a failure.
+    const auto openWriteHandle = [&] {
+        if (UsesWriteHandle(step) && !context.writeHandle) context.writeHandle = bus_->openForWriting(devicePath_);
+    };
     enum class State { Running, Draining, Ended } state = State::Running;
     while (state != State::Ended) {
-        if (UsesWriteHandle(step) && !context.writeHandle)
-            context.writeHandle = bus_->openForWriting(devicePath_);
+        openWriteHandle();
         if (state == State::Running) {
             // Idle: wait without a time limit; a queued report or the stop
             // releases the signal. While reports wait, pass every 10 ms.
-            if (auto report = queue_.AwaitPass(kWritePass, stop_)) RunningSend(step, context, queue_, *report);
+            // The reports taken are sent one pass each; a failed one, and
+            // those after it, go back to the head for the next pass.
+            const GuardedReportQueue::Taken taken = queue_.AwaitTake(kWritePass, stop_);
+            size_t finished = 0;
+            bool retry = false;
+            while (finished < taken.size() && !retry) {
+                if (finished > 0) openWriteHandle();
+                retry = RunningSend(step, context, taken[finished]) == SendResult::Retry;
+                if (!retry) ++finished;
+                if (stop_.load()) break;
+            }
+            queue_.GiveBack(finished, retry);
             if (stop_.load()) state = State::Draining;
         } else {
-            while (auto report = queue_.PopFront()) DrainingSend(step, context, *report);
+            for (auto taken = queue_.TakeWaiting(); !taken.empty(); taken = queue_.TakeWaiting()) {
+                for (size_t i = 0; i < taken.size(); ++i) DrainingSend(step, context, taken[i]);
+                queue_.GiveBack(taken.size(), false);
+            }
             state = State::Ended;
         }
     }

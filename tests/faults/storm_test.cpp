@@ -578,12 +578,13 @@ void StormTest::ExpectEveryOutputReportAccountedFor() {
     uint64_t lostUnexplained = 0, duplicated = 0;
     std::set<uint32_t> acceptedSeqs;
     // Lost at removals, by panel and by the removals it had been through when
-    // the report was accepted. The queue holds at most 25 (and one more
-    // that a failed send puts back): what a removal's drain loses, plus what
-    // was queued after that drain while the unit was stopping and is lost
-    // at a later removal, is at most twice that.
+    // the report was accepted. The queue holds at most kMostHeld (25
+    // waiting and the 25 the write thread may have taken, which a failed
+    // send puts back): what a removal's drain loses, plus what was queued
+    // after that drain while the unit was stopping and is lost at a later
+    // removal, is at most twice that.
     std::map<std::pair<int, int>, uint64_t> lostByEpoch;
-    constexpr uint64_t kMostLostPerEpoch = 2 * (GuardedReportQueue::kLimit + 1);
+    constexpr uint64_t kMostLostPerEpoch = 2 * GuardedReportQueue::kMostHeld;
     for (const Accepted& a : s.accepted) {
         acceptedSeqs.insert(a.seq);
         const auto it = received.find(a.seq);

@@ -12,27 +12,53 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Taken(GuardedReportQueue& queue) {
-    const auto report = queue.PopFront();
-    return report ? Bytes(report->begin(), report->end()) : Bytes{0xEE, 0xEE};
+// The reports of one take, copied out.
+std::vector<Bytes> Copied(const GuardedReportQueue::Taken& taken) {
+    std::vector<Bytes> reports;
+    for (size_t i = 0; i < taken.size(); ++i) reports.emplace_back(taken[i].begin(), taken[i].end());
+    return reports;
 }
 
-TEST(GuardedReportQueue, HoldsAtMostTheLimitAndKeepsOrder) {
+// Takes every waiting report and finishes with them.
+std::vector<Bytes> Drained(GuardedReportQueue& queue) {
+    std::vector<Bytes> reports;
+    for (auto taken = queue.TakeWaiting(); !taken.empty(); taken = queue.TakeWaiting()) {
+        for (Bytes& report : Copied(taken)) reports.push_back(std::move(report));
+        queue.GiveBack(taken.size(), false);
+    }
+    return reports;
+}
+
+std::vector<Bytes> Numbered(uint8_t first, uint8_t last) {
+    std::vector<Bytes> reports;
+    for (int i = first; i <= last; ++i) reports.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i)});
+    return reports;
+}
+
+TEST(GuardedReportQueue, HoldsAtMostTheLimitAndKeepsOrderAcrossAFailureInATake) {
     GuardedReportQueue queue;
     ASSERT_TRUE(queue.Reserve(8));
-    for (uint8_t i = 0; i < 25; ++i) EXPECT_TRUE(queue.PushBack(Bytes{i, i}));
+    for (const Bytes& report : Numbered(0, 24)) EXPECT_TRUE(queue.PushBack(report));
     EXPECT_FALSE(queue.PushBack(Bytes{99}));  // the 26th is refused
     EXPECT_EQ(queue.Count(), 25u);
-    EXPECT_EQ(Taken(queue), (Bytes{0, 0}));
-    // The report taken goes back to the head for a retry, past the limit,
-    // with its bytes intact although a new report was queued meanwhile.
-    EXPECT_TRUE(queue.PushBack(Bytes{25, 25}));
-    queue.PutBack();
-    EXPECT_EQ(queue.Count(), 26u);
+
+    const GuardedReportQueue::Taken taken = queue.TakeWaiting();
+    ASSERT_EQ(taken.size(), 25u);
+    // While the take is out, 25 more may wait, in slots of their own.
+    for (const Bytes& report : Numbered(25, 49)) EXPECT_TRUE(queue.PushBack(report));
     EXPECT_FALSE(queue.PushBack(Bytes{99}));
-    for (uint8_t i = 0; i <= 25; ++i) EXPECT_EQ(Taken(queue), (Bytes{i, i}));
-    EXPECT_FALSE(queue.PopFront().has_value());
+    EXPECT_EQ(Copied(taken), Numbered(0, 24));
+
+    // The eleventh send failed: it and the ones not sent go back before the
+    // newer ones, past the limit, and no report is taken in while they wait.
+    queue.GiveBack(10, true);
+    EXPECT_EQ(queue.Count(), 40u);
+    EXPECT_FALSE(queue.PushBack(Bytes{99}));
+    EXPECT_EQ(Drained(queue), Numbered(10, 49));
     EXPECT_TRUE(queue.IsEmpty());
+    // The slots go round: a full queue again, taken and given back whole.
+    for (const Bytes& report : Numbered(50, 74)) EXPECT_TRUE(queue.PushBack(report));
+    EXPECT_EQ(Drained(queue), Numbered(50, 74));
 }
 
 TEST(GuardedReportQueue, RefusesWhatNoSlotHolds) {
@@ -43,28 +69,43 @@ TEST(GuardedReportQueue, RefusesWhatNoSlotHolds) {
     EXPECT_FALSE(queue.PushBack(Bytes{1, 2, 3, 4, 5}));
     EXPECT_TRUE(queue.PushBack(Bytes{1, 2, 3, 4}));
     EXPECT_TRUE(queue.PushBack(Bytes{}));  // an empty report is the send's to refuse
-    EXPECT_EQ(Taken(queue), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(Taken(queue), Bytes{});
+    EXPECT_EQ(Drained(queue), (std::vector<Bytes>{{1, 2, 3, 4}, {}}));
 }
 
-// A pass takes one release: a report put back for a retry waits for the
-// pass to time out unless another release comes; with nothing queued and no
-// stop the pass waits until a report is queued.
-TEST(GuardedReportQueue, APassTakesOneReleaseAndWaitsForOneWhileIdle) {
+// A take is as many passes as run without waiting, each on a release: a
+// report put back for a retry waits for the pass to time out unless another
+// release comes; with nothing queued and no stop the pass waits until a
+// report is queued.
+TEST(GuardedReportQueue, ATakeRunsThePassesThatHaveReleases) {
     using std::chrono::milliseconds;
     GuardedReportQueue queue;
     ASSERT_TRUE(queue.Reserve(8));
     std::atomic<bool> stop{false};
     ASSERT_TRUE(queue.PushBack(Bytes{1}));
-    ASSERT_TRUE(queue.AwaitPass(milliseconds(10), stop).has_value());
-    queue.PutBack();
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(queue.AwaitPass(milliseconds(10), stop).has_value());  // no release: after the pass
+    ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 1u);
+    queue.GiveBack(0, true);
+    auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 1u);  // no release: after the pass
     EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(10));
+    queue.GiveBack(1, false);
+
+    // Three reports, the second fails: the retry has the third's release,
+    // so it goes at once and alone; the third then waits for the pass.
+    for (const Bytes& report : Numbered(1, 3)) ASSERT_TRUE(queue.PushBack(report));
+    ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 3u);
+    queue.GiveBack(1, true);
+    auto taken = queue.AwaitTake(milliseconds(10000), stop);
+    EXPECT_EQ(Copied(taken), Numbered(2, 2));
+    queue.GiveBack(1, false);
+    before = std::chrono::steady_clock::now();
+    taken = queue.AwaitTake(milliseconds(10), stop);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(10));
+    EXPECT_EQ(Copied(taken), Numbered(3, 3));
+    queue.GiveBack(1, false);
 
     queue.Release();  // a stop's release ends a pass with nothing queued
     stop.store(true);
-    EXPECT_FALSE(queue.AwaitPass(milliseconds(10000), stop).has_value());
+    EXPECT_TRUE(queue.AwaitTake(milliseconds(10000), stop).empty());
 }
 
 TEST(OutputSteps, EightByteFormPadsWithFillerAndKeepsLongerReports) {
