@@ -250,6 +250,19 @@ TEST(Tool, MonitorStopsAfterCountOrTimeout) {
     EXPECT_EQ(Tool("monitor " + kV1 + " --timeout 0.2").status, 0);
 }
 
+// `qzdev monitor | head -1`: once the reader has gone, the next line ends
+// the session as a broken pipe ends other programs, instead of the session
+// running on unseen until its timeout.
+TEST(Tool, MonitorEndsWhenItsReaderHasGone) {
+    const std::string pipeline = std::string(QZDEV_TOOL) + " monitor " + kV1 + " --timeout 60 | head -n 1 >/dev/null";
+    FILE* pipe = popen(("bash -c '" + pipeline + "; echo ${PIPESTATUS[0]}'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 64> status{};
+    const size_t n = fread(status.data(), 1, status.size() - 1, pipe);
+    pclose(pipe);
+    EXPECT_EQ(std::string(status.data(), n), "141\n");
+}
+
 TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
     struct Case {
         std::string args;
