@@ -27,7 +27,7 @@ if [ "$status" -eq 0 ] && [ ! -c /dev/uhid ]; then
     status=1
 fi
 if [ "$status" -eq 0 ]; then
-    /bin/qzdev_vm_hid_test /models
+    /bin/qzdev_vm_hid_test /models /bin/qzdev
     status=$?
 fi
 

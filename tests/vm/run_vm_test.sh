@@ -7,7 +7,7 @@
 # summary line on the serial console. Every reason it cannot run is a
 # failure, never a pass.
 #
-#   run_vm_test.sh --program FILE --models DIR --init FILE --work DIR
+#   run_vm_test.sh --program FILE --tool FILE --models DIR --init FILE --work DIR
 #
 # Environment:
 #   QZDEV_VM_KERNEL_ROOT  a tree holding boot/vmlinuz-* and lib/modules/<version>/
@@ -16,10 +16,11 @@
 #   QZDEV_VM_TIMEOUT      seconds the VM may run (default 240)
 set -euo pipefail
 
-program= models= init= work=
+program= tool= models= init= work=
 while [ $# -gt 0 ]; do
     case "$1" in
     --program) program=$2; shift 2 ;;
+    --tool) tool=$2; shift 2 ;;
     --models) models=$2; shift 2 ;;
     --init) init=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -34,6 +35,7 @@ fail() {
 note() { echo "vm_kernel_hid: $*"; }
 
 [ -x "$program" ] || fail "no test program at '$program'"
+[ -x "$tool" ] || fail "no qzdev tool at '$tool'"
 [ -d "$models" ] || fail "no model directory at '$models'"
 [ -f "$init" ] || fail "no init script at '$init'"
 [ -n "$work" ] || fail "no work directory given"
@@ -128,12 +130,15 @@ mkdir -p "$stage"/{bin,lib/modules,models,proc,sys,tmp}
 cp "$busybox" "$stage/bin/busybox"
 # Without its debug information the image loads faster.
 strip -o "$stage/bin/qzdev_vm_hid_test" "$program" || cp "$program" "$stage/bin/qzdev_vm_hid_test"
+strip -o "$stage/bin/qzdev" "$tool" || cp "$tool" "$stage/bin/qzdev"
 cp "$init" "$stage/init"
-chmod 755 "$stage/init" "$stage/bin/busybox" "$stage/bin/qzdev_vm_hid_test"
+chmod 755 "$stage/init" "$stage/bin/busybox" "$stage/bin/qzdev_vm_hid_test" "$stage/bin/qzdev"
 cp "$models"/*.rec "$stage/models/" 2>/dev/null || fail "no *.rec recordings in $models"
 # The program's shared libraries (init sets LD_LIBRARY_PATH=/lib); the
 # dynamic loader at the path the program names.
 libs=$(ldd "$program" 2>&1) || fail "ldd $program: $libs"
+tool_libs=$(ldd "$tool" 2>&1) || fail "ldd $tool: $tool_libs"
+libs=$(printf '%s\n%s\n' "$libs" "$tool_libs" | sort -u)
 interpreter=$(interpreter_of "$program")
 for lib in $(echo "$libs" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) print $i }'); do
     if [ "$lib" = "$interpreter" ]; then

@@ -13,15 +13,18 @@ add_executable(qzdev_vm_hid_test
   ${CMAKE_CURRENT_LIST_DIR}/test_devices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim_reference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version_override_bus.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tool_recording.cpp)
 target_link_libraries(qzdev_vm_hid_test PRIVATE qzdev_core)
 target_include_directories(qzdev_vm_hid_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_CURRENT_LIST_DIR})
 
 add_test(NAME vm_kernel_hid
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_vm_test.sh
     --program $<TARGET_FILE:qzdev_vm_hid_test>
+    --tool $<TARGET_FILE:qzdev_tool>
     --models ${CMAKE_SOURCE_DIR}/models
     --init ${CMAKE_CURRENT_LIST_DIR}/init.sh
     --work ${CMAKE_CURRENT_BINARY_DIR}/vm)
 # The VM may run 240 s; fetching the kernel the first time takes a few more.
+add_dependencies(qzdev_vm_hid_test qzdev_tool)
 set_tests_properties(vm_kernel_hid PROPERTIES TIMEOUT 300 PROCESSORS 2)

@@ -11,7 +11,8 @@
 // checked against bytes of the test's own. Prints one PASS/FAIL line per check and "vm_kernel_hid: N passed,
 // N failed" at the end; exits 0 only when nothing failed.
 //
-//   qzdev_vm_hid_test [MODEL_DIR]     (default /models)
+//   qzdev_vm_hid_test [MODEL_DIR [QZDEV_TOOL]]     (default /models; without
+//   the tool, its recordings are not tried)
 #include <sys/utsname.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "qzdev.h"
 #include "sim_reference.h"
 #include "test_devices.h"
+#include "tool_recording.h"
 #include "version_override_bus.h"
 #include "zephal_calls.h"
 
@@ -409,6 +411,10 @@ int main(int argc, char** argv) {
         c.note("removal and arrival done at " + Elapsed());
         LaterFirmware(c, devices, refVersions);
         c.note("later firmware done at " + Elapsed());
+        if (argc > 2) {
+            RecordingsPlayBack(c, devices, argv[2]);
+            c.note("recordings done at " + Elapsed());
+        }
     }
     devices.clear();
     c.summary();
