@@ -2,21 +2,26 @@
 // panel model and its copies, the --log-reports lines, the knob steps a
 // virtual panel sends, and recorded input played at its times.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/test_system.h"
 #include "default_panels.h"
 #include "knob_steps.h"
 #include "platform/hid_bus.h"
+#include "platform/program_loop.h"
+#include "platform/wake_event.h"
 #include "qzdev.h"
 #include "report_log.h"
 #include "simulated_panels.h"
@@ -44,37 +49,46 @@ protected:
         QZDEV_Close();
         qzdev::platform::UseBus(nullptr);
         panels_.reset();
-        for (int& fd : pipe_) {
-            if (fd >= 0) close(fd);
-            fd = -1;
-        }
+        // The reader ends at the end of the pipe.
+        if (pipe_[1] >= 0) close(pipe_[1]);
+        if (reader_.joinable()) reader_.join();
+        if (pipe_[0] >= 0) close(pipe_[0]);
+        pipe_[0] = pipe_[1] = -1;
+        lines_.clear();
     }
-    // A pipe whose write end takes the report lines.
+    // A pipe whose write end takes the report lines; a thread of the test
+    // reads them as they come.
     int LogPipe() {
-        EXPECT_EQ(pipe(pipe_), 0);
+        EXPECT_TRUE(MakePipe(pipe_));
+        reader_ = std::thread([this] {
+            std::string partial;
+            char c;
+            while (read(pipe_[0], &c, 1) == 1) {
+                if (c != '\n') {
+                    partial += c;
+                    continue;
+                }
+                std::lock_guard lock(linesMutex_);
+                lines_.push_back(partial);
+                partial.clear();
+                lineCame_.notify_all();
+            }
+        });
         return pipe_[1];
     }
-    // The next `count` lines from the pipe (fewer if none come for long).
+    // The first `count` lines from the pipe (fewer if none come for long).
     std::vector<std::string> ReadLines(size_t count) {
-        std::vector<std::string> lines;
-        std::string partial;
-        while (lines.size() < count) {
-            pollfd p{pipe_[0], POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) <= 0) break;
-            char c;
-            if (read(pipe_[0], &c, 1) != 1) break;
-            if (c != '\n') {
-                partial += c;
-                continue;
-            }
-            lines.push_back(partial);
-            partial.clear();
-        }
-        return lines;
+        std::unique_lock lock(linesMutex_);
+        lineCame_.wait_for(lock, kPatience, [&] { return lines_.size() >= count; });
+        return std::vector<std::string>(lines_.begin(), lines_.begin() + std::min(count, lines_.size()));
     }
 
     std::unique_ptr<SimulatedPanels> panels_;
     int pipe_[2] = {-1, -1};
+    std::thread reader_;  // started by LogPipe, joined by TearDown
+    std::mutex linesMutex_;
+    std::condition_variable lineCame_;
+    std::vector<std::string> lines_;  // guarded by linesMutex_
 };
 
 TEST(DefaultPanels, NumbersAreCountedOnInTheirOwnDigits) {
@@ -114,10 +128,10 @@ TEST_F(SimulateModeTest, BuiltInPanelIsUnitZeroWithTheModelsSerialAndNoRecordedI
 }
 
 TEST_F(SimulateModeTest, BuiltInPanelIsFoundWhateverVendorIdTheLibraryIsTold) {
-    ASSERT_EQ(setenv("QZDEV_VENDOR_ID", "0x1234", 1), 0);
+    SetVariable("QZDEV_VENDOR_ID", "0x1234");
     std::string error;
     Start(SimulatedPanels::LoadDefault(2, error));
-    unsetenv("QZDEV_VENDOR_ID");
+    UnsetVariable("QZDEV_VENDOR_ID");
     EXPECT_EQ(QZDEV_ZephalGetCount(), 2);
 }
 
@@ -251,10 +265,9 @@ TEST_F(SimulateModeTest, RecordedInputPullAndPlugArePlayedInTheirOrder) {
     panels_->StartPlaying();
     // The controlling thread's loop: device events restart the unit.
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-    while (delivered.Count("input") < 2 && std::chrono::steady_clock::now() < giveUp) {
-        pollfd p{QZDEV_GetEventDescriptor(), POLLIN, 0};
-        if (poll(&p, 1, 20) > 0) QZDEV_HandleEvents();
-    }
+    const qzdev::platform::WakeEvent idle;
+    while (delivered.Count("input") < 2 && std::chrono::steady_clock::now() < giveUp)
+        qzdev::platform::WaitDeliveringEvents(idle, milliseconds(20));
     EXPECT_TRUE(panels_->WaitUntilPlayed(kPatience));
     g_delivered = nullptr;
     EXPECT_EQ(delivered.events, (std::vector<std::string>{

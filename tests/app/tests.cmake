@@ -1,18 +1,17 @@
 # tests of app/: the panel check's dialog logic on the simulated bus, and
 # its Qt dialog on Qt's offscreen platform
 
-# How the tests deliver device events: the event descriptor, or messages.
-# The simulate mode's tests read the report log through a pipe and run the
-# tool as a child process the POSIX way.
+# What the tests need of the system (device events: the event descriptor,
+# or messages; pipes and environment variables), in a file per system. The
+# recording test runs the tool as a child process the POSIX way.
 if(WIN32)
-  set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_windows.cpp)
+  set(ZEPHALCHK_TEST_SYSTEM windows)
   set(ZEPHALCHK_POSIX_TESTS)
 else()
-  set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_posix.cpp)
-  set(ZEPHALCHK_POSIX_TESTS
-    ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp)
+  set(ZEPHALCHK_TEST_SYSTEM posix)
+  set(ZEPHALCHK_POSIX_TESTS ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp)
 endif()
+set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_${ZEPHALCHK_TEST_SYSTEM}.cpp)
 
 if(TARGET zephalchk_logic)
   qzdev_add_test(app_dialog_test
@@ -24,6 +23,8 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/display_knob_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_system_${ZEPHALCHK_TEST_SYSTEM}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_script_test.cpp
     ${ZEPHALCHK_POSIX_TESTS}
