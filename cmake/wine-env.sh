@@ -42,6 +42,14 @@ start)
         "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1
         "$server" -w  # the server wineboot started ends first
     fi
+    # The dialogs' template font, MS Sans Serif (Debian's fonts-wine), as
+    # Windows has it: without it wine measures a stand-in, and every dialog
+    # comes out wider than on Windows.
+    fonts="$dir/prefix/drive_c/windows/Fonts"
+    if [ ! -f "$fonts/sserife.fon" ] && [ -f /usr/share/wine/fonts/sserife.fon ]; then
+        mkdir -p "$fonts"
+        cp /usr/share/wine/fonts/sserife.fon "$fonts/"
+    fi
     "$server" -p </dev/null >/dev/null 2>&1
     # Wine's own services start with the first program and live as long as
     # the server: started here, they hold no test's output open.

@@ -61,6 +61,7 @@ include(core/tests.cmake)
 include(c_api/windows.cmake)
 include(faults/tests.cmake)
 include(tools/windows.cmake)
+include(app/tests.cmake)
 include(app/win32/tests.cmake)
 # The zip for a Windows machine: its contents, and no DLL a Windows machine lacks.
 add_test(NAME windows_zip_contents
