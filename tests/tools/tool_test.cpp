@@ -390,3 +390,24 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
     const ToolRun replayed = Tool("replay " + cut, true);
     EXPECT_EQ(replayed.status, 0) << replayed.out;
 }
+
+// Without a device named, record lists what is present, numbered, and
+// records the one chosen; an answer that is no listed number records nothing.
+TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
+    const std::string devices = kV1 + " " + kV2;
+    const std::string out = testing::TempDir() + "chosen.rec";
+    std::remove(out.c_str());
+    const std::string one = TempFile("answer-one.txt", "1\n");
+    const ToolRun chosen = Tool("record --duration 0 --output " + out + " " + devices + " < " + one, true);
+    EXPECT_EQ(chosen.status, 0) << chosen.out;
+    EXPECT_NE(chosen.out.find("  0: unit 12 0  QZ-ZEPHAL"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("  1: unit 12 1  QZ-ZEPHAL"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("Select the device to record [0-1]: "), std::string::npos) << chosen.out;
+    EXPECT_NE(Tool("list --simulate " + out).out.find(" version=2.00 "), std::string::npos);
+
+    const std::string bad = TempFile("answer-bad.txt", "2\n");
+    const ToolRun refused = Tool("record --duration 0 " + devices + " < " + bad, true);
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_NE(refused.out.find("no device chosen (a number from 0 to 1 was asked for)"), std::string::npos)
+        << refused.out;
+}
