@@ -53,13 +53,20 @@ void Queue(DeviceEvent event) {
 }
 
 // The interface path of a broadcast record of `size` bytes, read no further
-// than the record and the path buffer reach.
+// than the record and the path buffer reach. Some systems hand an 8-bit
+// window the record with the 16-bit name ("\\?\..." as UTF-16: a zero byte
+// after the first character); interface paths are ASCII, so such a name is
+// read as the low bytes of its characters.
 std::string NameOf(const DEV_BROADCAST_DEVICEINTERFACE_A& record, size_t size) {
     const size_t offset = offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name);
     if (size <= offset) return {};
     const size_t room = std::min(size - offset, kPathBuffer);
     const char* name = record.dbcc_name;
-    return std::string(name, strnlen(name, room));
+    const bool wide = room >= 4 && name[0] != 0 && name[1] == 0;
+    if (!wide) return std::string(name, strnlen(name, room));
+    std::string path;
+    for (size_t i = 0; i + 1 < room && (name[i] != 0 || name[i + 1] != 0); i += 2) path.push_back(name[i]);
+    return path;
 }
 
 void OnDeviceChange(WPARAM event, LPARAM data) {
