@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,38 +29,70 @@ std::string NextPipeName() {
            std::to_string(next.fetch_add(1) + 1);
 }
 
+// A message the pipe has not taken yet: it stays in flight, with its buffer
+// and completion record, until the reader takes it or the pipe goes.
+struct PendingWrite {
+    OVERLAPPED overlapped{};
+    std::vector<uint8_t> message;
+    ~PendingWrite() {
+        if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+    }
+};
+
 class PipeDevice final : public SimChannelDevice {
 public:
-    PipeDevice(HANDLE pipe, bool usesReportIds)
-        : pipe_(pipe), usesReportIds_(usesReportIds), written_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    PipeDevice(HANDLE pipe, bool usesReportIds) : pipe_(pipe), usesReportIds_(usesReportIds) {}
     ~PipeDevice() override {
-        CloseHandle(pipe_);  // the reader's next read ends with ERROR_BROKEN_PIPE
-        if (written_ != nullptr) CloseHandle(written_);
+        // Closing the server end ends the reader's next read with
+        // ERROR_BROKEN_PIPE, and what is still in flight with an error. The
+        // records may go only once the system is done with them; one it
+        // never finishes is left rather than freed under it.
+        CancelIoEx(pipe_, nullptr);
+        CloseHandle(pipe_);
+        for (auto& write : pending_) {
+            if (WaitForSingleObject(write->overlapped.hEvent, kCompletionPatienceMs) != WAIT_OBJECT_0) {
+                (void)write.release();
+            }
+        }
     }
 
+    // Any thread, one message at a time. Never waits for the reader: a
+    // message the pipe cannot take at once stays in flight (at most as many
+    // as the bus lets a handle hold unread).
     bool send(std::span<const uint8_t> report) override {
-        if (written_ == nullptr) return false;
-        std::vector<uint8_t> message;
-        message.reserve(report.size() + 1);
-        if (!usesReportIds_) message.push_back(0);
-        message.insert(message.end(), report.begin(), report.end());
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = written_;
-        ResetEvent(written_);
+        std::lock_guard lock(sendMutex_);
+        ReapFinished();
+        auto write = std::make_unique<PendingWrite>();
+        write->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (write->overlapped.hEvent == nullptr) return false;
+        write->message.reserve(report.size() + 1);
+        if (!usesReportIds_) write->message.push_back(0);
+        write->message.insert(write->message.end(), report.begin(), report.end());
         DWORD sent = 0;
-        if (!WriteFile(pipe_, message.data(), static_cast<DWORD>(message.size()), nullptr, &overlapped) &&
-            GetLastError() == ERROR_IO_PENDING &&
-            !GetOverlappedResult(pipe_, &overlapped, &sent, FALSE)) {
-            // A full pipe: the device does not wait for its reader.
-            CancelIoEx(pipe_, &overlapped);
+        if (WriteFile(pipe_, write->message.data(), static_cast<DWORD>(write->message.size()), nullptr,
+                      &write->overlapped)) {
+            return GetOverlappedResult(pipe_, &write->overlapped, &sent, TRUE) && sent == write->message.size();
         }
-        return GetOverlappedResult(pipe_, &overlapped, &sent, TRUE) && sent == message.size();
+        // Failed at once (the reader has closed its end): nothing in flight.
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        pending_.push_back(std::move(write));
+        return true;
     }
 
 private:
+    static constexpr DWORD kCompletionPatienceMs = 5000;
+
+    // Caller holds sendMutex_.
+    void ReapFinished() {
+        std::erase_if(pending_, [](const std::unique_ptr<PendingWrite>& write) {
+            return HasOverlappedIoCompleted(&write->overlapped);
+        });
+    }
+
     const HANDLE pipe_;
     const bool usesReportIds_;
-    const HANDLE written_;
+    std::mutex sendMutex_;
+    std::vector<std::unique_ptr<PendingWrite>> pending_;
 };
 
 class PipeReader final : public SimChannelReader {

@@ -47,14 +47,25 @@ TEST(PipeChannel, ReportsArriveInTheWindowsLayoutZeroFilledAndCut) {
     }
 }
 
-TEST(PipeChannel, WakeCancelsAPendingReadWithoutLosingTheNextReport) {
+// A channel whose reader waits in a read on another thread.
+struct PendingRead {
     platform::sim::SimChannel channel = OpenSimChannel(true);
-    ASSERT_TRUE(channel.device && channel.reader);
     WakeEvent wake;
-    std::vector<uint8_t> buffer(4);
-    auto pending = std::async(std::launch::async, [&] { return channel.reader->read(buffer, wake); });
-    // The read waits: nothing was sent.
-    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(4);
+    std::future<ReadResult> pending;
+
+    void Start() {
+        ASSERT_TRUE(channel.device && channel.reader);
+        pending = std::async(std::launch::async, [this] { return channel.reader->read(buffer, wake); });
+        // The read waits: nothing was sent.
+        ASSERT_EQ(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
+};
+
+TEST(PipeChannel, WakeCancelsAPendingReadWithoutLosingTheNextReport) {
+    PendingRead read;
+    ASSERT_NO_FATAL_FAILURE(read.Start());
+    auto& [channel, wake, buffer, pending] = read;
     wake.signal();
     EXPECT_EQ(pending.get().status, ReadStatus::Cancelled);
 
@@ -66,12 +77,9 @@ TEST(PipeChannel, WakeCancelsAPendingReadWithoutLosingTheNextReport) {
 }
 
 TEST(PipeChannel, DeviceEndClosedEndsAPendingReadAsGone) {
-    platform::sim::SimChannel channel = OpenSimChannel(true);
-    ASSERT_TRUE(channel.device && channel.reader);
-    WakeEvent wake;
-    std::vector<uint8_t> buffer(4);
-    auto pending = std::async(std::launch::async, [&] { return channel.reader->read(buffer, wake); });
-    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    PendingRead read;
+    ASSERT_NO_FATAL_FAILURE(read.Start());
+    auto& [channel, wake, buffer, pending] = read;
     channel.device.reset();
     EXPECT_EQ(pending.get().status, ReadStatus::Gone);
     EXPECT_EQ(channel.reader->read(buffer, wake).status, ReadStatus::Gone);
