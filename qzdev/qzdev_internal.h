@@ -14,6 +14,8 @@
 #include "record_layout.h"
 // A report descriptor's capabilities as Windows gives them (caps).
 #include "descriptor/parser.h"
+// A report descriptor listed item by item (the comments of a recording).
+#include "descriptor/item_listing.h"
 // The autopilot panel's report layouts, for the virtual panels.
 #include "drivers/zephal_panel.h"
 // The simulated HID bus, its recordings and their player (--simulate,

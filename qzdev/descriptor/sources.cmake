@@ -2,5 +2,6 @@
 target_sources(qzdev_core PRIVATE
   descriptor/caps.cpp
   descriptor/items.cpp
+  descriptor/item_listing.cpp
   descriptor/builder.cpp
   descriptor/parser.cpp)

@@ -1,4 +1,5 @@
-// Standard output for the library's trace lines.
+// Standard output for the library's trace lines, and whether standard input
+// is a terminal.
 #pragma once
 
 #include <string_view>
@@ -17,5 +18,9 @@ bool WriteStandardOutput(std::string_view text);
 // the failed write instead), so that WriteStandardOutput needs no signal
 // handling per line on it.
 void KeepBrokenPipeFromThisThread();
+
+// True when standard input is a terminal: what is typed there is echoed,
+// line end included, and an answer read from a pipe or file is not.
+bool StandardInputIsTerminal();
 
 }  // namespace qzdev::platform

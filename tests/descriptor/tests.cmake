@@ -5,7 +5,8 @@ endif()
 
 qzdev_add_test(descriptor_parser_test
   ${CMAKE_CURRENT_LIST_DIR}/fixture_caps_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/descriptor_parser_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/descriptor_parser_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/item_listing_test.cpp)
 target_link_libraries(descriptor_parser_test PRIVATE nlohmann_json::nlohmann_json)
 
 qzdev_add_test(caps_command_test

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -309,6 +310,11 @@ TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
         for (std::string line; std::getline(file, line);) reports += line.rfind("E:", 0) == 0 ? 1 : 0;
         EXPECT_NE(run.out.find("qzdev record: " + std::to_string(reports) + " reports recorded"), std::string::npos)
             << model << "\n" << run.out;
+        std::ifstream written(recorded);
+        const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+        // The descriptor listed item by item stands as comments above the R: line.
+        const size_t listed = text.find("// Collection (Application)");
+        EXPECT_LT(listed, text.find("\nR: ")) << model << "\n" << text.substr(0, 400);
         const ToolRun want = Tool("replay " + original);
         const ToolRun got = Tool("replay " + recorded);
         EXPECT_EQ(got.status, 0) << model;
@@ -393,6 +399,8 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
 
 // Without a device named, record lists what is present, numbered, and
 // records the one chosen; an answer that is no listed number records nothing.
+// An answer read from a file is not echoed: what follows the question starts
+// on a line of its own.
 TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     const std::string devices = kV1 + " " + kV2;
     const std::string out = testing::TempDir() + "chosen.rec";
@@ -402,12 +410,13 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     EXPECT_EQ(chosen.status, 0) << chosen.out;
     EXPECT_NE(chosen.out.find("  0: unit 12 0  QZ-ZEPHAL"), std::string::npos) << chosen.out;
     EXPECT_NE(chosen.out.find("  1: unit 12 1  QZ-ZEPHAL"), std::string::npos) << chosen.out;
-    EXPECT_NE(chosen.out.find("Select the device to record [0-1]: "), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("Select the device to record [0-1]: \nqzdev record: recording "), std::string::npos)
+        << chosen.out;
     EXPECT_NE(Tool("list --simulate " + out).out.find(" version=2.00 "), std::string::npos);
 
     const std::string bad = TempFile("answer-bad.txt", "2\n");
     const ToolRun refused = Tool("record --duration 0 " + devices + " < " + bad, true);
     EXPECT_EQ(refused.status, 1) << refused.out;
-    EXPECT_NE(refused.out.find("no device chosen (a number from 0 to 1 was asked for)"), std::string::npos)
+    EXPECT_NE(refused.out.find("[0-1]: \nqzdev record: no device chosen (a number from 0 to 1 was asked for)"), std::string::npos)
         << refused.out;
 }

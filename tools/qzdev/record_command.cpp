@@ -89,8 +89,12 @@ std::optional<std::string> AskForDevice(std::istream& in, std::ostream& err) {
     err << "Select the device to record [0-" << survey.size() - 1 << "]: " << std::flush;
     std::string answer;
     uint64_t choice;
-    if (!std::getline(in, answer) || !ParseWholeNumber(answer, 0, survey.size() - 1, choice)) {
-        err << "\nqzdev record: no device chosen (a number from 0 to " << survey.size() - 1 << " was asked for)\n";
+    const bool gotLine = static_cast<bool>(std::getline(in, answer));
+    // An answer from a terminal was echoed with its line end; one from a
+    // pipe was not, and nothing may follow the question on its line.
+    if (!gotLine || !platform::StandardInputIsTerminal()) err << '\n';
+    if (!gotLine || !ParseWholeNumber(answer, 0, survey.size() - 1, choice)) {
+        err << "qzdev record: no device chosen (a number from 0 to " << survey.size() - 1 << " was asked for)\n";
         return std::nullopt;
     }
     return survey[choice].path;
@@ -151,6 +155,11 @@ std::vector<std::string> HeaderLines(platform::HidBus& bus, platform::HidHandle&
     const std::optional<platform::InterfaceDetails> details = bus.interfaceDetails(path);
     platform::DeviceAttributes attributes;
     const bool haveAttributes = handle.attributes(attributes);
+    // The comment header: the device's name, then its descriptor item by item.
+    lines.push_back("# " + (details && !details->name.empty() ? text::EscapedControlBytes(details->name) : "(no name)") +
+                    '\n');
+    for (const std::string& item : descriptor::DescribeItems(descriptor)) lines.push_back("# " + item + '\n');
+    lines.push_back("#\n");
     lines.push_back("# Recorded by qzdev record " QZDEV_VERSION_TEXT "\n");
     lines.push_back("# Path: " + text::EscapedControlBytes(path) + '\n');
     if (details && !details->node.empty()) lines.push_back("# Node: " + text::EscapedControlBytes(details->node) + '\n');

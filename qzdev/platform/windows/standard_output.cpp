@@ -2,6 +2,8 @@
 // fails, and the text is lost.
 #include "platform/standard_output.h"
 
+#include <io.h>
+
 #include <cstdio>
 
 namespace qzdev::platform {
@@ -13,5 +15,7 @@ bool WriteStandardOutput(std::string_view text) {
 }
 
 void KeepBrokenPipeFromThisThread() {}
+
+bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
 }  // namespace qzdev::platform
