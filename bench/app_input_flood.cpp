@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     qzdev::bench::UsePrivateInputMutex();
 
-    std::vector<qzdev::platform::sim::SimDeviceModel> models(kPanels, qzdev::bench::ModelFromRecording("zephal-v2.rec"));
+    std::vector<qzdev::platform::sim::SimDeviceModel> models(kPanels,
+                                                             qzdev::bench::ModelFromRecording("zephal-v2.rec"));
     qzdev::bench::SimulatedUnits units(models);
     SendLog log;
     zephalchk::QzdevPanelLibrary library;
@@ -225,8 +226,8 @@ int main(int argc, char** argv) {
     window.RunModal();
 
     PrintNote("4 panels x " + std::to_string(kFloodRate) + " reports/s for " +
-              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kFloodTime).count()) + " s: " +
-              std::to_string(flood.sent) + " sent, " + std::to_string(flood.handled) + " handled, " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kFloodTime).count()) +
+              " s: " + std::to_string(flood.sent) + " sent, " + std::to_string(flood.handled) + " handled, " +
               std::to_string(flood.ages.size()) + " applies");
     PrintFigure("app_input_flood gui queue depth (max)", flood.maxPending,
                 static_cast<double>(flood.maxHandledBetweenApplies), "tasks",

@@ -96,19 +96,23 @@ Idle InChild(size_t units) {
             std::this_thread::sleep_for(kSettle);
             idle = MeasureWindow();
         }
-        return {idle.processCpuMicrosecondsPerSecond, idle.processWakeupsPerSecond,
-                idle.unitThreadsCpuMicrosecondsPerSecond, idle.unitThreadsWakeupsPerSecond,
-                idle.unitThreadsThatWoke, idle.unitThreads};
+        return {idle.processCpuMicrosecondsPerSecond,
+                idle.processWakeupsPerSecond,
+                idle.unitThreadsCpuMicrosecondsPerSecond,
+                idle.unitThreadsWakeupsPerSecond,
+                idle.unitThreadsThatWoke,
+                idle.unitThreads};
     });
     return Idle{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
 void PrintCase(const char* what, const Idle& idle) {
-    std::printf("%-28s process: CPU %7s us/s, wake-ups %4s /s | the units' threads: "
-                "CPU %5s us/s, wake-ups %4s /s, %3.0f of %3.0f ran\n",
-                what, Number(idle.processCpuMicrosecondsPerSecond).c_str(), Number(idle.processWakeupsPerSecond).c_str(),
-                Number(idle.unitThreadsCpuMicrosecondsPerSecond).c_str(),
-                Number(idle.unitThreadsWakeupsPerSecond).c_str(), idle.unitThreadsThatWoke, idle.unitThreads);
+    std::printf(
+        "%-28s process: CPU %7s us/s, wake-ups %4s /s | the units' threads: "
+        "CPU %5s us/s, wake-ups %4s /s, %3.0f of %3.0f ran\n",
+        what, Number(idle.processCpuMicrosecondsPerSecond).c_str(), Number(idle.processWakeupsPerSecond).c_str(),
+        Number(idle.unitThreadsCpuMicrosecondsPerSecond).c_str(), Number(idle.unitThreadsWakeupsPerSecond).c_str(),
+        idle.unitThreadsThatWoke, idle.unitThreads);
 }
 
 }  // namespace
@@ -127,13 +131,14 @@ int main() {
                 nothing.processCpuMicrosecondsPerSecond, "us/s", baseline);
     PrintFigure("idle process CPU, 1 unit", one.processCpuMicrosecondsPerSecond,
                 nothing.processCpuMicrosecondsPerSecond, "us/s", baseline);
-    PrintFigure("idle process wake-ups, 244 units", all.processWakeupsPerSecond, nothing.processWakeupsPerSecond,
-                "/s", baseline);
+    PrintFigure("idle process wake-ups, 244 units", all.processWakeupsPerSecond, nothing.processWakeupsPerSecond, "/s",
+                baseline);
     PrintNote("the units' own threads, 244 units: " + Number(all.unitThreadsCpuMicrosecondsPerSecond) +
               " us of CPU and " + Number(all.unitThreadsWakeupsPerSecond) + " wake-ups per second in all (" +
               Number(all.unitThreadsCpuMicrosecondsPerSecond / 244) + " us/s per unit)");
-    PrintNote("the process's CPU beyond that is its main thread's, which sleeps through the window and reads the "
-              "process clock (which sums the time of every thread: the more threads, the dearer)");
+    PrintNote(
+        "the process's CPU beyond that is its main thread's, which sleeps through the window and reads the "
+        "process clock (which sums the time of every thread: the more threads, the dearer)");
     const bool quiet = all.unitThreadsThatWoke == 0 && one.unitThreadsThatWoke == 0;
     PrintNote(quiet ? "an idle unit costs no CPU: none of the units' threads ran during the window"
                     : "an idle unit DOES cost CPU: " + Number(all.unitThreadsThatWoke) +

@@ -169,7 +169,8 @@ int main() {
     for (int block = 0; block < 2 * kSamplesPerPath / kBlock; ++block) {
         for (int i = 0; i < kBlock; ++i) {
             std::vector<uint8_t> report = libraryReport();
-            if (block % 2 == 0) lost += !Sample(library, true, [&] { units.bus().queueInput(panel, std::move(report)); });
+            if (block % 2 == 0)
+                lost += !Sample(library, true, [&] { units.bus().queueInput(panel, std::move(report)); });
             else lost += !Sample(bare, true, [&] { handoff.Send(report); });
         }
     }

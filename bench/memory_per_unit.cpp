@@ -68,10 +68,11 @@ Growth InChild(size_t units) {
 std::string KiB(double bytes) { return Number(bytes / 1024); }
 
 void PrintCase(const char* what, const Growth& g, double units) {
-    std::printf("%-10s RSS +%7s KiB (%6s KiB/unit; thread stacks %6s, heap in use %6s)  descriptors +%4.0f  "
-                "threads +%4.0f\n",
-                what, KiB(g.residentBytes).c_str(), KiB(g.residentBytes / units).c_str(),
-                KiB(g.stackBytes / units).c_str(), KiB(g.heapBytes / units).c_str(), g.descriptors, g.threads);
+    std::printf(
+        "%-10s RSS +%7s KiB (%6s KiB/unit; thread stacks %6s, heap in use %6s)  descriptors +%4.0f  "
+        "threads +%4.0f\n",
+        what, KiB(g.residentBytes).c_str(), KiB(g.residentBytes / units).c_str(), KiB(g.stackBytes / units).c_str(),
+        KiB(g.heapBytes / units).c_str(), g.descriptors, g.threads);
 }
 
 }  // namespace
@@ -82,12 +83,12 @@ int main() {
     const Growth all = InChild(244);
     PrintCase("1 unit", one, 1);
     PrintCase("244 units", all, 244);
-    PrintFigure("RSS per unit, 244 units", all.residentBytes / 1024 / 244, one.residentBytes / 1024, "KiB",
-                "1 unit");
+    PrintFigure("RSS per unit, 244 units", all.residentBytes / 1024 / 244, one.residentBytes / 1024, "KiB", "1 unit");
     PrintFigure("heap in use per unit, 244 units", all.heapBytes / 1024 / 244, one.heapBytes / 1024, "KiB", "1 unit");
     PrintNote("each unit beyond the first: RSS " + KiB((all.residentBytes - one.residentBytes) / 243) +
-              " KiB; the first unit also pays once for what the first threads set up (an allocator arena, code and data pages first touched)");
-    PrintNote("descriptors per unit: " + Number(all.descriptors / 244) + ", threads per unit: " +
-              Number(all.threads / 244));
+              " KiB; the first unit also pays once for what the first threads set up (an allocator arena, code and "
+              "data pages first touched)");
+    PrintNote("descriptors per unit: " + Number(all.descriptors / 244) +
+              ", threads per unit: " + Number(all.threads / 244));
     return 0;
 }

@@ -361,8 +361,8 @@ int main(int argc, char** argv) {
     using qzdev::bench::PrintNote;
     if (results.Has("BM_QueuedReportsV2Write") && results.Has("BM_BareWritesV2Write")) {
         const auto& queued = results.Of("BM_QueuedReportsV2Write");
-        PrintFigure("output throughput, v2 panel, a write(2) per report (queue + write thread)",
-                    queued.itemsPerSecond, results.Of("BM_BareWritesV2Write").itemsPerSecond, "reports/s",
+        PrintFigure("output throughput, v2 panel, a write(2) per report (queue + write thread)", queued.itemsPerSecond,
+                    results.Of("BM_BareWritesV2Write").itemsPerSecond, "reports/s",
                     "a bare thread's write(2) per report on a handle of the same kind");
         PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
     }
@@ -386,10 +386,9 @@ int main(int argc, char** argv) {
                     "reports/s", "bare setFeature loop");
     }
     if (results.Has("BM_RetriedReport") && results.Has("BM_BareRetriedWrite")) {
-        PrintFigure("one report whose first send fails, call to arrival",
-                    results.Of("BM_RetriedReport").realTimeSeconds * 1e3,
-                    results.Of("BM_BareRetriedWrite").realTimeSeconds * 1e3, "ms",
-                    "a failed then a successful bare write");
+        PrintFigure(
+            "one report whose first send fails, call to arrival", results.Of("BM_RetriedReport").realTimeSeconds * 1e3,
+            results.Of("BM_BareRetriedWrite").realTimeSeconds * 1e3, "ms", "a failed then a successful bare write");
     }
     return 0;
 }

@@ -19,8 +19,8 @@ static int OnInput(int deviceType, uint16_t unitIndex, const void* record) {
     if (deviceType == QZDEV_ZEPHAL_TYPE) {
         const ZephalInputState* state = (const ZephalInputState*)record;
         printf("input %d %u crsL=%d spd=%d hdg=%d alt=%d vs=%d crsR=%d switches=0x%08lx\n", deviceType,
-               (unsigned)unitIndex, state->crsLDelta, state->spdDelta, state->hdgDelta, state->altDelta,
-               state->vsDelta, state->crsRDelta, (unsigned long)state->switches);
+               (unsigned)unitIndex, state->crsLDelta, state->spdDelta, state->hdgDelta, state->altDelta, state->vsDelta,
+               state->crsRDelta, (unsigned long)state->switches);
     } else {
         printf("input %d %u\n", deviceType, (unsigned)unitIndex);
     }

@@ -18,8 +18,8 @@ int OnInput(int deviceType, uint16_t unitIndex, const void* record) {
     if (deviceType == QZDEV_ZEPHAL_TYPE) {
         const auto& state = *static_cast<const ZephalInputState*>(record);
         std::printf("input %d %u crsL=%d spd=%d hdg=%d alt=%d vs=%d crsR=%d switches=0x%08x\n", deviceType,
-                    unsigned{unitIndex}, state.crsLDelta, state.spdDelta, state.hdgDelta, state.altDelta,
-                    state.vsDelta, state.crsRDelta, static_cast<unsigned>(state.switches));
+                    unsigned{unitIndex}, state.crsLDelta, state.spdDelta, state.hdgDelta, state.altDelta, state.vsDelta,
+                    state.crsRDelta, static_cast<unsigned>(state.switches));
     } else {
         std::printf("input %d %u\n", deviceType, unsigned{unitIndex});
     }

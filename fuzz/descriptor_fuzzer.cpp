@@ -20,12 +20,11 @@ using qzdev::fuzz::ContractBroken;
 // Bits from the start of the report's data (after the report ID byte) to the
 // end of the capability's fields.
 uint64_t EndBit(const qzdev::HidCapability& cap) {
-    return (uint64_t{cap.bytePosition} - 1) * 8 + cap.bitPosition +
-           uint64_t{cap.reportCount} * cap.bitSize;
+    return (uint64_t{cap.bytePosition} - 1) * 8 + cap.bitPosition + uint64_t{cap.reportCount} * cap.bitSize;
 }
 
-void CheckCapability(const qzdev::HidCapability& cap, uint16_t reportByteLength,
-                     uint16_t dataIndices, uint16_t linkNodes) {
+void CheckCapability(const qzdev::HidCapability& cap, uint16_t reportByteLength, uint16_t dataIndices,
+                     uint16_t linkNodes) {
     if (cap.bytePosition < 1 || cap.bitPosition > 7) ContractBroken();
     if (EndBit(cap) > (uint64_t{reportByteLength} - 1) * 8) ContractBroken();
     if (cap.dataIndexMin > cap.dataIndexMax || cap.dataIndexMax >= dataIndices) ContractBroken();
@@ -45,8 +44,7 @@ void CheckCollection(const qzdev::HidCollectionCaps& collection) {
         if (lists.value.size() != caps.numberValueCaps(kind)) ContractBroken();
         for (const auto* list : {&lists.button, &lists.value}) {
             for (const qzdev::HidCapability& cap : *list) {
-                CheckCapability(cap, caps.reportByteLength(kind), dataIndices[k],
-                                caps.numberLinkCollectionNodes);
+                CheckCapability(cap, caps.reportByteLength(kind), dataIndices[k], caps.numberLinkCollectionNodes);
             }
         }
     }

@@ -13,8 +13,7 @@ namespace qzdev::fuzz {
 // A heap copy of `bytes` with no slack after its last byte.
 class ExactBuffer {
 public:
-    explicit ExactBuffer(std::span<const uint8_t> bytes)
-        : size_(bytes.size()), bytes_(new uint8_t[bytes.size()]) {
+    explicit ExactBuffer(std::span<const uint8_t> bytes) : size_(bytes.size()), bytes_(new uint8_t[bytes.size()]) {
         if (size_ != 0) std::memcpy(bytes_.get(), bytes.data(), size_);
     }
     std::span<const uint8_t> span() const { return {bytes_.get(), size_}; }

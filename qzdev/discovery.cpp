@@ -60,8 +60,8 @@ void RunDiscovery(Registry& registry, platform::HidBus& bus) {
     VisitPresentInterfaces(bus, [&](const std::string& path) {
         if (path.size() > kMaxDevicePathLength) {
             // Cut short, two devices could share one path: leave it out.
-            DebugLog("skipping a device path of %zu characters (at most %zu): %s", path.size(),
-                     kMaxDevicePathLength, path.c_str());
+            DebugLog("skipping a device path of %zu characters (at most %zu): %s", path.size(), kMaxDevicePathLength,
+                     path.c_str());
             return;
         }
         try {

@@ -43,8 +43,8 @@ using UsageListLengths = std::map<uint16_t, uint32_t>;  // by usage page
 
 // The usage list length of each page that a button capability names. False
 // when the lists of the kind would exceed kMaxUsageListEntries.
-bool MeasureUsageLists(const HidCapabilityRecord& record, ReportKind kind,
-                       const std::vector<HidCapability>& buttonCaps, UsageListLengths& lengths) {
+bool MeasureUsageLists(const HidCapabilityRecord& record, ReportKind kind, const std::vector<HidCapability>& buttonCaps,
+                       UsageListLengths& lengths) {
     uint64_t entries = 0;
     for (const HidCapability& cap : buttonCaps) {
         auto [at, added] = lengths.try_emplace(cap.usagePage, 0);
@@ -161,8 +161,8 @@ bool OpenHidDeviceInfo(std::unique_ptr<HidDeviceInfo>& hid, platform::HidBus& bu
     }
     if (!ok) return false;
     if (!ReadHidCapabilities(*hid)) return false;
-    const uint16_t longest = std::max(hid->caps.inputReportByteLength,
-                                      hid->preparsedData->longestInputReportByteLength);
+    const uint16_t longest =
+        std::max(hid->caps.inputReportByteLength, hid->preparsedData->longestInputReportByteLength);
     hid->inputReportBuffer.assign(longest, 0);
     return true;
 }

@@ -24,11 +24,11 @@ struct HidDataItem {
     uint16_t usagePage = 0;
     uint32_t status = 0;
     uint32_t reportId = 0;
-    uint32_t usageMin = 0;        // button item
-    uint32_t usageMax = 0;        // button item
-    uint32_t maxUsageLength = 0;  // button item
-    std::vector<uint16_t> usages; // button item: maxUsageLength entries
-    uint16_t usage = 0;           // value item
+    uint32_t usageMin = 0;         // button item
+    uint32_t usageMax = 0;         // button item
+    uint32_t maxUsageLength = 0;   // button item
+    std::vector<uint16_t> usages;  // button item: maxUsageLength entries
+    uint16_t usage = 0;            // value item
 };
 
 struct HidReportKindTables {
@@ -40,8 +40,8 @@ struct HidReportKindTables {
 };
 
 struct HidDeviceInfo {
-    std::unique_ptr<platform::HidHandle> handle;      // null when the device is not open
-    std::optional<HidCapabilityRecord> preparsedData; // the interface's capability record
+    std::unique_ptr<platform::HidHandle> handle;       // null when the device is not open
+    std::optional<HidCapabilityRecord> preparsedData;  // the interface's capability record
     HidCaps caps;
     platform::DeviceAttributes attributes;
     // The read buffer: as long as the longest input report of any collection

@@ -51,8 +51,10 @@ bool MakeInputLocks() {
         if (std::unique_ptr<platform::NamedMutex> shared = platform::OpenNamedMutex(g_inputMutexName)) {
             g_inputMutex.store(shared.release(), std::memory_order_release);
         } else {
-            DebugLog("input mutex %s cannot be had: input callbacks are ordered within this process only "
-                     "until a later registration gets it", g_inputMutexName);
+            DebugLog(
+                "input mutex %s cannot be had: input callbacks are ordered within this process only "
+                "until a later registration gets it",
+                g_inputMutexName);
         }
     }
     return true;

@@ -92,9 +92,7 @@ QZDEV_API int QZDEV_GetDeviceInfo(int deviceType, int unitIndex, DeviceInfo* inf
     return unit->GetInfo(info);
 }
 
-QZDEV_API int QZDEV_GetEventDescriptor(void) {
-    return DeviceEventsStarted() ? Library().bus->eventDescriptor() : -1;
-}
+QZDEV_API int QZDEV_GetEventDescriptor(void) { return DeviceEventsStarted() ? Library().bus->eventDescriptor() : -1; }
 
 QZDEV_API int QZDEV_HandleEvents(void) { return HandlePendingEvents(); }
 

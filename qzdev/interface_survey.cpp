@@ -39,8 +39,8 @@ void FindWhyNoUnit(platform::HidBus& bus, SurveyedInterface& entry) {
     entry.vendorId = attributes.vendorId;
     entry.productId = attributes.productId;
     if (attributes.vendorId != MakerVendorId()) {
-        entry.whyNoUnit = "vendor " + Hex4(attributes.vendorId) + " is not the maker's (QZDEV_VENDOR_ID=" +
-                          Hex4(MakerVendorId()) + ")";
+        entry.whyNoUnit = "vendor " + Hex4(attributes.vendorId) +
+                          " is not the maker's (QZDEV_VENDOR_ID=" + Hex4(MakerVendorId()) + ")";
         return;
     }
     for (const ProductRow& row : kProductTable) {

@@ -31,12 +31,12 @@ namespace product_table_detail {
 
 // In identification order.
 constexpr ProductRow kRows[] = {
-    {&drivers::kType01Device, 16, 16},   {&drivers::kType08Device, 24, 16}, {&drivers::kType02Device, 32, 32},
-    {&drivers::kType07Device, 40, 32},   {&drivers::kTelunDevice, 44, 32},  {&drivers::kType03Device, 48, 32},
-    {&drivers::kType04Device, 64, 16},   {&drivers::kMarosDevice, 72, 8},   {&drivers::kType05Device, 80, 16},
-    {&drivers::kType06Device, 96, 4},    {&drivers::kZephalDevice, 100, 4}, {&drivers::kType13Device, 768, 4},
-    {&drivers::kType10Device, 112, 8},   {&drivers::kType14Device, 56, 8},  {&drivers::kKorvinDevice, 60, 8},
-    {&drivers::kDraveDevice, 116, 4},    {&drivers::kType09Device, 512, 4},
+    {&drivers::kType01Device, 16, 16}, {&drivers::kType08Device, 24, 16}, {&drivers::kType02Device, 32, 32},
+    {&drivers::kType07Device, 40, 32}, {&drivers::kTelunDevice, 44, 32},  {&drivers::kType03Device, 48, 32},
+    {&drivers::kType04Device, 64, 16}, {&drivers::kMarosDevice, 72, 8},   {&drivers::kType05Device, 80, 16},
+    {&drivers::kType06Device, 96, 4},  {&drivers::kZephalDevice, 100, 4}, {&drivers::kType13Device, 768, 4},
+    {&drivers::kType10Device, 112, 8}, {&drivers::kType14Device, 56, 8},  {&drivers::kKorvinDevice, 60, 8},
+    {&drivers::kDraveDevice, 116, 4},  {&drivers::kType09Device, 512, 4},
 };
 
 constexpr auto Completed() {

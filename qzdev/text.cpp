@@ -51,7 +51,9 @@ bool ParseHexByte(std::string_view word, uint8_t& out) {
 }
 
 bool DecodeHexWords(std::string_view text, size_t maxBytes, std::vector<uint8_t>& bytes, HexTextFault& fault) {
-    auto separates = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n' || c == ','; };
+    auto separates = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n' || c == ',';
+    };
     size_t i = 0;
     while (i < text.size()) {
         if (separates(text[i])) {

@@ -11,10 +11,14 @@ namespace qzdev {
 namespace {
 UnitSummary Summarise(const ProductRow& row, int index, const Unit& unit) {
     const HidDeviceInfo* hid = unit.hid();
-    return {row.typeCode,       index,
-            unit.devicePath(),  hid ? hid->attributes.versionNumber : uint16_t{0},
-            unit.serialNumber(), unit.connected(),
-            hid && !hid->inputReportBuffer.empty(), unit.reportsParsed()};
+    return {row.typeCode,
+            index,
+            unit.devicePath(),
+            hid ? hid->attributes.versionNumber : uint16_t{0},
+            unit.serialNumber(),
+            unit.connected(),
+            hid && !hid->inputReportBuffer.empty(),
+            unit.reportsParsed()};
 }
 }  // namespace
 
@@ -31,7 +35,6 @@ std::vector<UnitSummary> ListUnits() {
     return units;
 }
 
-
 std::optional<UnitSummary> FindUnitSummary(const std::string& path) {
     for (const ProductRow& row : kProductTable) {
         int index;
@@ -43,7 +46,8 @@ std::optional<UnitSummary> FindUnitSummary(const std::string& path) {
 
 DeviceMatch MatchDeviceIds(uint16_t vendorId, uint16_t productId) {
     for (const ProductRow& row : kProductTable) {
-        if (row.productId == productId) return vendorId == MakerVendorId() ? DeviceMatch::Matches : DeviceMatch::OtherVendor;
+        if (row.productId == productId)
+            return vendorId == MakerVendorId() ? DeviceMatch::Matches : DeviceMatch::OtherVendor;
     }
     return DeviceMatch::UnknownProduct;
 }

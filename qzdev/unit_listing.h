@@ -16,7 +16,7 @@ struct UnitSummary {
     uint16_t versionNumber = 0;
     std::string serialNumber;
     bool connected = false;
-    bool readsInput = false;   // it has an input buffer: its read thread reads
+    bool readsInput = false;  // it has an input buffer: its read thread reads
     uint64_t reportsParsed = 0;
 };
 

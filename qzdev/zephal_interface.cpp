@@ -54,9 +54,8 @@ QZDEV_API int QZDEV_ZephalGetCount(void) {
     return count;
 }
 
-QZDEV_API int QZDEV_ZephalGetInputs(int unitIndex, int16_t* crsLDelta, int16_t* spdDelta,
-                                    int16_t* hdgDelta, int16_t* altDelta, int16_t* vsDelta,
-                                    int16_t* crsRDelta, uint32_t* switches) {
+QZDEV_API int QZDEV_ZephalGetInputs(int unitIndex, int16_t* crsLDelta, int16_t* spdDelta, int16_t* hdgDelta,
+                                    int16_t* altDelta, int16_t* vsDelta, int16_t* crsRDelta, uint32_t* switches) {
     return WithPanel(unitIndex, [&](ZephalDevice& panel) {
         return panel.ReadInputs(crsLDelta, spdDelta, hdgDelta, altDelta, vsDelta, crsRDelta, switches);
     });

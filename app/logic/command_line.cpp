@@ -8,13 +8,10 @@ namespace zephalchk {
 namespace {
 
 bool IsNumber(const std::string& word) {
-    return !word.empty() &&
-           std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-bool IsToolkitStyleOption(const std::string& word) {
-    return word.size() > 1 && word[0] == '-' && word[1] != '-';
-}
+bool IsToolkitStyleOption(const std::string& word) { return word.size() > 1 && word[0] == '-' && word[1] != '-'; }
 
 CommandLine Failed(std::string error) {
     CommandLine line;
@@ -64,8 +61,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, ToolkitO
     } else {
         for (const std::string& word : simulateWords) {
             if (IsNumber(word))
-                return Failed("--simulate takes a number of panels or recording files, not both (a file named " +
-                              word + " is ./" + word + ")");
+                return Failed("--simulate takes a number of panels or recording files, not both (a file named " + word +
+                              " is ./" + word + ")");
         }
         line.simulateFiles = std::move(simulateWords);
     }

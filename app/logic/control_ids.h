@@ -52,11 +52,9 @@ inline constexpr int kIdTenTimes = 1046;
 inline constexpr int kKnobSliders[6] = {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg,
                                         kIdSliderAlt,  kIdSliderVS,  kIdSliderCrsR};
 // The six knob labels, 1016 to 1021.
-inline constexpr int kKnobLabels[6] = {kIdLabelCrsL, kIdLabelHdg, kIdLabelSpd,
-                                       kIdLabelVS,   kIdLabelAlt, kIdLabelCrsR};
+inline constexpr int kKnobLabels[6] = {kIdLabelCrsL, kIdLabelHdg, kIdLabelSpd, kIdLabelVS, kIdLabelAlt, kIdLabelCrsR};
 // Edit boxes of displays 1 to 6.
-inline constexpr int kDisplayEdits[6] = {kIdEditCrsL, kIdEditSpd, kIdEditHdg,
-                                         kIdEditAlt,  kIdEditVS,  kIdEditCrsR};
+inline constexpr int kDisplayEdits[6] = {kIdEditCrsL, kIdEditSpd, kIdEditHdg, kIdEditAlt, kIdEditVS, kIdEditCrsR};
 
 // The command of the About item (text 101).
 inline constexpr int kCommandAbout = 16;

@@ -48,9 +48,9 @@ private:
 
     DialogView& view_;
     mutable std::mutex mutex_;
-    Controls wanted_;  // guarded by mutex_
+    Controls wanted_;       // guarded by mutex_
     bool changed_ = false;  // guarded by mutex_: wanted_ differs from what the last post covered
-    Controls shown_;   // GUI thread only
+    Controls shown_;        // GUI thread only
     std::atomic<bool> applyPosted_{false};
 };
 

@@ -35,13 +35,15 @@ constexpr std::array kMainControls = {
     ControlTemplate{kIdLabelAlt, K::CenteredText, "ALTITUDE", {200, 122, 42, 8}},
     ControlTemplate{kIdLabelVS, K::CenteredText, "VERT\nSPEED", {253, 120, 46, 16}},
     ControlTemplate{kIdLabelCrsR, K::CenteredText, "COURSE Right", {306, 122, 52, 8}},
-    ControlTemplate{kIdInstructions, K::CenteredText,
+    ControlTemplate{kIdInstructions,
+                    K::CenteredText,
                     "Turn the COURSE, HEADING, or IAS/MACH knobs to select digits.\n"
                     "Move VERT SPEED wheel or turn ALTITUDE knob to cycle through display patterns.",
                     {54, 145, 277, 18}},
     ControlTemplate{kNoId, K::GroupBox, "Switches", {4, 177, 362, 71}},
     ControlTemplate{kIdBacklight, K::CheckBox, "Panel Backlight", {291, 185, 68, 10}},
-    ControlTemplate{kNoId, K::CenteredText,
+    ControlTemplate{kNoId,
+                    K::CenteredText,
                     "Push all buttons, move toggles && DISENGAGE bar up/down to test switches.",
                     {54, 230, 265, 8}},
     ControlTemplate{kNoId, K::GroupBox, "Brightness", {4, 252, 145, 50}},
@@ -73,10 +75,8 @@ bool IsTabStop(ControlKind kind) {
     switch (kind) {
     case K::GroupBox:
     case K::CenteredText:
-    case K::Icon:
-        return false;
-    default:
-        return true;
+    case K::Icon: return false;
+    default: return true;
     }
 }
 

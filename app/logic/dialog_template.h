@@ -14,13 +14,13 @@ enum class ControlKind {
     GroupBox,
     PushButton,
     DefaultPushButton,
-    CheckBox,       // automatic check box
-    RadioButton,    // automatic radio button
-    Edit,           // border, horizontal auto-scroll
+    CheckBox,     // automatic check box
+    RadioButton,  // automatic radio button
+    Edit,         // border, horizontal auto-scroll
     SliderHorizontal,
-    SliderVertical, // its minimum at the top
+    SliderVertical,  // its minimum at the top
     CenteredText,
-    Icon,           // the application icon
+    Icon,  // the application icon
 };
 
 // x, y, width, height in dialog units (a quarter of the font's average
@@ -30,7 +30,7 @@ struct DialogUnits {
 };
 
 struct ControlTemplate {
-    int id;               // kNoId for group boxes and fixed texts
+    int id;  // kNoId for group boxes and fixed texts
     ControlKind kind;
     const char* caption;  // "&" marks a mnemonic, "&&" shows one "&"
     DialogUnits place;
@@ -65,9 +65,7 @@ struct BaseUnits {
 };
 
 // Dialog units to pixels, rounded to the nearest pixel.
-constexpr int HorizontalPixels(int dialogUnits, BaseUnits base = {}) {
-    return (dialogUnits * base.x + 2) / 4;
-}
+constexpr int HorizontalPixels(int dialogUnits, BaseUnits base = {}) { return (dialogUnits * base.x + 2) / 4; }
 constexpr int VerticalPixels(int dialogUnits, BaseUnits base = {}) { return (dialogUnits * base.y + 4) / 8; }
 
 // A control's place in client pixels as the dialog manager makes it: its

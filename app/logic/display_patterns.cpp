@@ -47,8 +47,7 @@ DisplayWrites StepCursorMode(CursorModeState& state, const ZephalInputState& inp
     const int positions = state.sixPositions ? 6 : 24;
     // The cursor is only brought into range when it moves, so after a switch
     // to six positions it may stay unmatched until a knob turns.
-    if (input.crsLDelta != 0 || input.vsDelta != 0)
-        state.cursor = Wrap(state.cursor + input.vsDelta, positions);
+    if (input.crsLDelta != 0 || input.vsDelta != 0) state.cursor = Wrap(state.cursor + input.vsDelta, positions);
 
     uint8_t value;
     if (state.raw) {

@@ -20,8 +20,8 @@ using SegmentBuffer = std::array<uint8_t, 6>;
 // Segment patterns the ALTITUDE knob and VERT SPEED wheel step through:
 // nothing, segments a to g one at a time, the decimal point, "0", everything,
 // and a dash.
-inline constexpr std::array<uint8_t, 12> kSegmentPatterns = {
-    0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x3F, 0xFF, 0x40};
+inline constexpr std::array<uint8_t, 12> kSegmentPatterns = {0x00, 0x01, 0x02, 0x04, 0x08, 0x10,
+                                                             0x20, 0x40, 0x80, 0x3F, 0xFF, 0x40};
 
 // The pattern shown when units are found: every digit a dash.
 inline constexpr int kSelectorAllDigits = 8;
@@ -41,13 +41,13 @@ SegmentBuffer DigitSelectBuffer(int selector, int pattern);
 
 // Segment bytes of the cursor mode's values: the digits 0-9, the digits with
 // their decimal point, and a blank.
-inline constexpr std::array<uint8_t, 21> kDigitGlyphs = {
-    0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x67,
-    0xBF, 0x86, 0xDB, 0xCF, 0xE6, 0xED, 0xFD, 0x87, 0xFF, 0xE7, 0x00};
+inline constexpr std::array<uint8_t, 21> kDigitGlyphs = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D,
+                                                         0x07, 0x7F, 0x67, 0xBF, 0x86, 0xDB, 0xCF,
+                                                         0xE6, 0xED, 0xFD, 0x87, 0xFF, 0xE7, 0x00};
 
 struct CursorModeState {
-    bool fill = false;      // the value everywhere but at the cursor
-    bool raw = false;       // the value is the raw segment byte, not a glyph
+    bool fill = false;          // the value everywhere but at the cursor
+    bool raw = false;           // the value is the raw segment byte, not a glyph
     bool sixPositions = false;  // six positions shared by every display, else 24
     bool demonstrated = false;  // the demonstration pattern has been shown
     int cursor = 0;

@@ -27,8 +27,8 @@ public:
     virtual int HandleEvents() = 0;
 
     virtual int ZephalGetCount() = 0;
-    virtual int ZephalGetInputs(int unitIndex, int16_t* crsL, int16_t* spd, int16_t* hdg,
-                                int16_t* alt, int16_t* vs, int16_t* crsR, uint32_t* switches) = 0;
+    virtual int ZephalGetInputs(int unitIndex, int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs,
+                                int16_t* crsR, uint32_t* switches) = 0;
     virtual int ZephalSetLEDs(int unitIndex, uint32_t mask) = 0;
     virtual int ZephalSetBrightness(int unitIndex, int level) = 0;
     // The text and segment functions of display 1 to 6.
@@ -47,8 +47,8 @@ public:
     int HandleEvents() override;
 
     int ZephalGetCount() override;
-    int ZephalGetInputs(int unitIndex, int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt,
-                        int16_t* vs, int16_t* crsR, uint32_t* switches) override;
+    int ZephalGetInputs(int unitIndex, int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs,
+                        int16_t* crsR, uint32_t* switches) override;
     int ZephalSetLEDs(int unitIndex, uint32_t mask) override;
     int ZephalSetBrightness(int unitIndex, int level) override;
     int ZephalSetText(int display, int unitIndex, const char* text) override;

@@ -45,9 +45,8 @@ ControlClass ClassOf(const ControlTemplate& control, bool firstRadio) {
     case ControlKind::SliderHorizontal:
         return {"msctls_trackbar32", std::string("TBS_HORZ | TBS_AUTOTICKS | ") + ticks + tabStop};
     case ControlKind::SliderVertical:
-        return {"msctls_trackbar32",
-                std::string("TBS_VERT | TBS_AUTOTICKS | ") + (control.ticksBothSides ? "TBS_BOTH" : "TBS_RIGHT") +
-                    tabStop};
+        return {"msctls_trackbar32", std::string("TBS_VERT | TBS_AUTOTICKS | ") +
+                                         (control.ticksBothSides ? "TBS_BOTH" : "TBS_RIGHT") + tabStop};
     case ControlKind::CenteredText: return {"Static", "SS_CENTER"};
     case ControlKind::Icon: return {"Static", "SS_ICON"};
     }
@@ -71,10 +70,9 @@ std::string DialogResource(int resourceId, const DialogTemplate& dialog) {
         // An icon control names its icon by resource id instead of a text.
         const std::string text =
             control.kind == ControlKind::Icon ? std::to_string(kResourceIcon) : Quoted(control.caption);
-        script += "    CONTROL " + text + ", " + std::to_string(control.id) + ", " + Quoted(cls.windowClass) +
-                  ", " + cls.style + ", " + std::to_string(control.place.x) + ", " +
-                  std::to_string(control.place.y) + ", " + std::to_string(control.place.width) + ", " +
-                  std::to_string(control.place.height) + "\n";
+        script += "    CONTROL " + text + ", " + std::to_string(control.id) + ", " + Quoted(cls.windowClass) + ", " +
+                  cls.style + ", " + std::to_string(control.place.x) + ", " + std::to_string(control.place.y) + ", " +
+                  std::to_string(control.place.width) + ", " + std::to_string(control.place.height) + "\n";
     }
     script += "END\n";
     return script;

@@ -21,8 +21,8 @@ std::vector<Column> Columns(const std::vector<WindowSize>& panels, int areaHeigh
     std::vector<Column> columns;
     for (size_t p = 0; p < panels.size(); ++p) {
         const WindowSize size = panels[p];
-        if (columns.empty() || (!columns.back().panels.empty() &&
-                                columns.back().height + kWindowGap + size.height > areaHeight))
+        if (columns.empty() ||
+            (!columns.back().panels.empty() && columns.back().height + kWindowGap + size.height > areaHeight))
             columns.emplace_back();
         Column& column = columns.back();
         if (!column.panels.empty()) column.height += kWindowGap;

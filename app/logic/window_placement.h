@@ -33,7 +33,6 @@ inline constexpr int kWindowGap = 8;
 // stand to its right, and the remaining panels are stacked, slightly
 // offset, at the right edge. A window larger than the work area keeps its
 // size with its top left corner in the work area.
-WindowPlacement PlaceBesideDialog(const ScreenRect& workArea, WindowSize dialog,
-                                  const std::vector<WindowSize>& panels);
+WindowPlacement PlaceBesideDialog(const ScreenRect& workArea, WindowSize dialog, const std::vector<WindowSize>& panels);
 
 }  // namespace zephalchk

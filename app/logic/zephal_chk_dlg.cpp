@@ -26,7 +26,7 @@ constexpr auto kBlankingPatience = std::chrono::seconds(3);
 constexpr auto kCloseDelay = std::chrono::milliseconds(250);
 
 // The seven sliders in the order the dialog sets them up.
-constexpr int kAllSliders[7] = {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt,
+constexpr int kAllSliders[7] = {kIdSliderCrsL, kIdSliderSpd,  kIdSliderHdg,       kIdSliderAlt,
                                 kIdSliderVS,   kIdSliderCrsR, kIdBrightnessSlider};
 
 // Blank texts of displays 1 to 6 (three- and five-digit displays).
@@ -97,8 +97,8 @@ bool CZephalChkDlg::OnInitDialog() {
     mirror_.KnobsShown(kStartSliderPosition);
     view_.SetText(kIdBrightnessLabel, std::to_string(kStartBrightness));
     // COURSE right's slider is left enabled, and the knob labels too.
-    for (const int id : {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS,
-                         kIdBrightnessSlider, kIdBrightnessLabel})
+    for (const int id : {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS, kIdBrightnessSlider,
+                         kIdBrightnessLabel})
         view_.Enable(id, false);
 
     for (const LampSet set : {LampSet::Grey, LampSet::Dark, LampSet::Lit}) view_.LoadLampSet(set);
@@ -149,8 +149,8 @@ void CZephalChkDlg::StartupUnitHandling() {
     // The deltas gathered so far are read (and so cleared) but not used.
     int16_t deltas[6];
     uint32_t switches = 0;
-    if (library_.ZephalGetInputs(0, &deltas[0], &deltas[1], &deltas[2], &deltas[3], &deltas[4],
-                                 &deltas[5], &switches) == QZDEV_OK)
+    if (library_.ZephalGetInputs(0, &deltas[0], &deltas[1], &deltas[2], &deltas[3], &deltas[4], &deltas[5],
+                                 &switches) == QZDEV_OK)
         ProcessSwitchWord(switches);
 }
 
@@ -182,8 +182,8 @@ void CZephalChkDlg::BlankPanel(int unitIndex) {
     const int repeat = view_.IsChecked(kIdTenTimes) ? kTenTimes : 1;
     for (int display = 1; display <= kDisplayCount; ++display) {
         for (int n = 0; n < repeat; ++n)
-            WriteWhenQueueHasRoom(
-                [&] { return library_.ZephalSetText(display, unitIndex, kBlankTexts[display - 1]); }, deadline);
+            WriteWhenQueueHasRoom([&] { return library_.ZephalSetText(display, unitIndex, kBlankTexts[display - 1]); },
+                                  deadline);
     }
     WriteWhenQueueHasRoom([&] { return library_.ZephalSetLEDs(unitIndex, 0); }, deadline);
 }
@@ -235,8 +235,7 @@ void CZephalChkDlg::OnAllOff() {
 void CZephalChkDlg::OnTrackSwitches() {
     trackLeds_.store(true);
     uint32_t switches = 0;
-    if (library_.ZephalGetInputs(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &switches) ==
-        QZDEV_OK)
+    if (library_.ZephalGetInputs(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &switches) == QZDEV_OK)
         ProcessSwitchWord(switches);
 }
 
@@ -392,8 +391,6 @@ void CZephalChkDlg::ShowUnitTexts(const std::string& status, const DeviceInfo& i
     view_.SetText(kIdSerialNumber, serial.empty() ? std::string(kNoSerialNumber) : Utf8FromLatin1(serial));
 }
 
-void CZephalChkDlg::SetDigitSelectStart() {
-    Program().digitSelect = {kSelectorAllDigits, kPatternDash};
-}
+void CZephalChkDlg::SetDigitSelectStart() { Program().digitSelect = {kSelectorAllDigits, kPatternDash}; }
 
 }  // namespace zephalchk

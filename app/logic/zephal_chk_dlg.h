@@ -95,12 +95,12 @@ private:
     void* const instanceHandle_;
     ControlMirror mirror_;
 
-    int selectedUnit_ = 0;                  // GUI thread: 1-based, 0 none
-    std::optional<int> lastBrightness_;     // GUI thread
-    uint32_t lastSwitches_ = 0;             // input lock
+    int selectedUnit_ = 0;               // GUI thread: 1-based, 0 none
+    std::optional<int> lastBrightness_;  // GUI thread
+    uint32_t lastSwitches_ = 0;          // input lock
     std::atomic<bool> trackLeds_{false};
     std::atomic<bool> tenTimes_{false};
-    bool closing_ = false;                  // input lock: no more input is handled
+    bool closing_ = false;  // input lock: no more input is handled
     std::atomic<uint64_t> inputsHandled_{0};
 };
 

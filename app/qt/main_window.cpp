@@ -62,9 +62,8 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ConnectControls() {
     const auto onClick = [this](int id, void (CZephalChkDlg::*handler)()) {
-        connect(As<QAbstractButton>(control(id)), &QAbstractButton::clicked, this, [this, handler] {
-            (logic_.*handler)();
-        });
+        connect(As<QAbstractButton>(control(id)), &QAbstractButton::clicked, this,
+                [this, handler] { (logic_.*handler)(); });
     };
     onClick(kIdPattern123, &CZephalChkDlg::On123Pattern);
     onClick(kIdPatternDashes, &CZephalChkDlg::OnDashesPattern);
@@ -198,8 +197,7 @@ void MainWindow::ShowLamp(int lamp) {
 void MainWindow::SetLampImage(int lamp, LampSet set, int image) {
     QLabel* label = this->lamp(lamp);
     const auto found = lampSets_.find(set);
-    if (label == nullptr || found == lampSets_.end() || image < 0 ||
-        image >= static_cast<int>(found->second.size()))
+    if (label == nullptr || found == lampSets_.end() || image < 0 || image >= static_cast<int>(found->second.size()))
         return;
     label->setPixmap(found->second[static_cast<size_t>(image)]);
     lampImages_[static_cast<size_t>(lamp)] = {set, image};
@@ -236,7 +234,9 @@ void MainWindow::MessageBox(std::string_view text) {
 void MainWindow::PostQuit(int code) {
     quitRequested_ = true;
     quitCode_ = code;
-    if (running_) QMetaObject::invokeMethod(this, [this, code] { done(code); }, Qt::QueuedConnection);
+    if (running_)
+        QMetaObject::invokeMethod(
+            this, [this, code] { done(code); }, Qt::QueuedConnection);
 }
 
 void MainWindow::StartTimer(int id, int periodMs) {

@@ -25,17 +25,17 @@ QPolygonF Segment(int segment) {
         return QPolygonF({{1.5, y}, {2.5, y - 1}, {7.5, y - 1}, {8.5, y}, {7.5, y + 1}, {2.5, y + 1}});
     };
     const auto vertical = [](double x, double y0) {
-        return QPolygonF({{x, y0 + 0.5}, {x + 1, y0 + 1.5}, {x + 1, y0 + 7.5}, {x, y0 + 8.5}, {x - 1, y0 + 7.5},
-                          {x - 1, y0 + 1.5}});
+        return QPolygonF(
+            {{x, y0 + 0.5}, {x + 1, y0 + 1.5}, {x + 1, y0 + 7.5}, {x, y0 + 8.5}, {x - 1, y0 + 7.5}, {x - 1, y0 + 1.5}});
     };
     switch (segment) {
-    case 0: return horizontal(1);       // a
-    case 1: return vertical(9, 1);      // b
-    case 2: return vertical(9, 9);      // c
-    case 3: return horizontal(17);      // d
-    case 4: return vertical(1, 9);      // e
-    case 5: return vertical(1, 1);      // f
-    default: return horizontal(9);      // g
+    case 0: return horizontal(1);   // a
+    case 1: return vertical(9, 1);  // b
+    case 2: return vertical(9, 9);  // c
+    case 3: return horizontal(17);  // d
+    case 4: return vertical(1, 9);  // e
+    case 5: return vertical(1, 1);  // f
+    default: return horizontal(9);  // g
     }
 }
 
@@ -70,7 +70,9 @@ QPointF SevenSegmentDisplay::SegmentCentre(int digit, int segment) {
     return DigitTransform(digit).map(inGrid);
 }
 
-QSize SevenSegmentDisplay::sizeHint() const { return QSize(digits_ * kDigitWidth + 2 * kMargin, kDigitHeight + 2 * kMargin); }
+QSize SevenSegmentDisplay::sizeHint() const {
+    return QSize(digits_ * kDigitWidth + 2 * kMargin, kDigitHeight + 2 * kMargin);
+}
 
 void SevenSegmentDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -56,14 +56,13 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
         auto* group = new QGroupBox(caption, parent);
         // The frame's top line runs through the middle of the title, and the
         // title sits at the top of the group's rectangle.
-        group->setStyleSheet(QStringLiteral(
-            "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-            " left: 6px; padding: 0px 2px; }"));
+        group->setStyleSheet(
+            QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                           " left: 6px; padding: 0px 2px; }"));
         return group;
     }
-    case ControlKind::PushButton:
-        return new QPushButton(caption, parent);
+    case ControlKind::PushButton: return new QPushButton(caption, parent);
     case ControlKind::DefaultPushButton: {
         auto* button = new QPushButton(caption, parent);
         button->setDefault(true);
@@ -84,8 +83,7 @@ QWidget* MakeWidget(const ControlTemplate& control, QWidget* parent) {
         return edit;
     }
     case ControlKind::SliderHorizontal:
-    case ControlKind::SliderVertical:
-        return MakeSlider(control, parent);
+    case ControlKind::SliderVertical: return MakeSlider(control, parent);
     case ControlKind::CenteredText: {
         auto* label = new QLabel(StaticText(control.caption), parent);
         label->setTextFormat(Qt::PlainText);

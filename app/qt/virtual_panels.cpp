@@ -13,7 +13,10 @@ VirtualPanels::VirtualPanels(SimulatedPanels& panels, QObject* parent) : QObject
         windows_.push_back(std::make_unique<VirtualPanelWindow>(panels, panel, ++number));
     // Runs on a sending thread (or where a panel was pulled): the windows
     // refresh on the GUI thread, once for however many reports came.
-    panels_.Watch([this] { QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection); });
+    panels_.Watch([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Refresh(); }, Qt::QueuedConnection);
+    });
 }
 
 VirtualPanels::~VirtualPanels() { panels_.Watch(nullptr); }

@@ -113,8 +113,8 @@ QImage DrawIcon(int size) {
     for (int d = 0; d < 3; ++d) {
         const double x = 8 + d * 8;
         const uint8_t lit = kDigits[d];
-        const QRectF bars[7] = {{x, 13.5, 5, 1.6},       {x + 4.2, 13.5, 1.6, 6.6}, {x + 4.2, 19.9, 1.6, 6.6},
-                                {x, 24.9, 5, 1.6},       {x - 0.6, 19.9, 1.6, 6.6}, {x - 0.6, 13.5, 1.6, 6.6},
+        const QRectF bars[7] = {{x, 13.5, 5, 1.6}, {x + 4.2, 13.5, 1.6, 6.6}, {x + 4.2, 19.9, 1.6, 6.6},
+                                {x, 24.9, 5, 1.6}, {x - 0.6, 19.9, 1.6, 6.6}, {x - 0.6, 13.5, 1.6, 6.6},
                                 {x, 19.2, 5, 1.6}};
         for (int s = 0; s < 7; ++s)
             if (lit & (1 << s)) painter.drawRect(bars[s]);

@@ -9,7 +9,7 @@ namespace {
 constexpr uint8_t kInputReportId = 1;
 constexpr uint8_t kBrightnessReportId = 14;
 constexpr uint8_t kLedReportId = 15;
-constexpr size_t kLedReportLength = 5;        // ID + 4 mask bytes
+constexpr size_t kLedReportLength = 5;         // ID + 4 mask bytes
 constexpr size_t kBrightnessReportLength = 2;  // ID + level
 
 // Display (0 to 5) of a display report ID, -1 for another ID.

@@ -10,8 +10,8 @@
 namespace zephalchk {
 
 std::string ReportLine(int typeCode, int unitIndex, bool feature, std::span<const uint8_t> bytes) {
-    std::string line = "out " + std::to_string(typeCode) + ' ' + std::to_string(unitIndex) +
-                       (feature ? " feature" : " output");
+    std::string line =
+        "out " + std::to_string(typeCode) + ' ' + std::to_string(unitIndex) + (feature ? " feature" : " output");
     qzdev::text::AppendHexBytes(line, bytes, qzdev::text::HexCase::Lower);
     return line;
 }

@@ -84,15 +84,9 @@ void SimulatedPanels::StartPlaying() {
     qzdev::platform::sim::PlayHooks hooks;
     hooks.afterStep = [this](const PlayStep& step, SimDeviceId id) {
         switch (step.kind) {
-        case PlayStep::Kind::Report:
-            Sent(id, *step.bytes);
-            break;
-        case PlayStep::Kind::Unplug:
-            WentDark(id);
-            break;
-        case PlayStep::Kind::Plug:
-            Notify();
-            break;
+        case PlayStep::Kind::Report: Sent(id, *step.bytes); break;
+        case PlayStep::Kind::Unplug: WentDark(id); break;
+        case PlayStep::Kind::Plug: Notify(); break;
         }
     };
     player_ = std::make_unique<qzdev::platform::sim::RecordingPlayer>(
@@ -180,8 +174,8 @@ void SimulatedPanels::Received(SimDeviceId id, const SimReceivedReport& report) 
     if (const int fd = logFd_.load(); fd >= 0) {
         // The unit that sent it: the library places it before it sends.
         if (const auto unit = qzdev::FindUnitSummary(bus_->pathOf(id)))
-            WriteWholeLine(fd, ReportLine(unit->typeCode, unit->index,
-                                          report.kind == SimReceivedReport::Kind::Feature, report.bytes));
+            WriteWholeLine(fd, ReportLine(unit->typeCode, unit->index, report.kind == SimReceivedReport::Kind::Feature,
+                                          report.bytes));
     }
     {
         std::lock_guard lock(mutex_);

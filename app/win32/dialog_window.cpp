@@ -53,17 +53,14 @@ void CentreOverOwner(HWND window) {
 // The About box closes on OK, Esc and its close box; nothing else.
 INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        CentreOverOwner(window);
-        return TRUE;
+    case WM_INITDIALOG: CentreOverOwner(window); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             EndDialog(window, LOWORD(wParam));
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -110,33 +107,17 @@ INT_PTR CALLBACK DialogWindow::DialogProc(HWND window, UINT message, WPARAM wPar
 
 INT_PTR DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog();
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_SYSCOMMAND:
-        return logic_.OnSysCommand(static_cast<int>(wParam)) ? TRUE : FALSE;
+    case WM_INITDIALOG: return OnInitDialog();
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_SYSCOMMAND: return logic_.OnSysCommand(static_cast<int>(wParam)) ? TRUE : FALSE;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
-        return TRUE;
-    case WM_TIMER:
-        logic_.OnTimer(static_cast<int>(wParam));
-        return TRUE;
-    case WM_PAINT:
-        return PaintMinimised() ? TRUE : FALSE;
-    case WM_QUERYDRAGICON:
-        SetWindowLongPtrA(window_, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(icon_));
-        return TRUE;
-    case kRunPostedTasks:
-        RunPostedTasks();
-        return TRUE;
-    case WM_DESTROY:
-        Destroyed();
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_VSCROLL: OnScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return TRUE;
+    case WM_TIMER: logic_.OnTimer(static_cast<int>(wParam)); return TRUE;
+    case WM_PAINT: return PaintMinimised() ? TRUE : FALSE;
+    case WM_QUERYDRAGICON: SetWindowLongPtrA(window_, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(icon_)); return TRUE;
+    case kRunPostedTasks: RunPostedTasks(); return TRUE;
+    case WM_DESTROY: Destroyed(); return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -202,9 +183,7 @@ void DialogWindow::Destroyed() {
     logic_.OnDestroy();
 }
 
-void DialogWindow::SetText(int id, std::string_view text) {
-    SetDlgItemTextA(window_, id, AnsiFromUtf8(text).c_str());
-}
+void DialogWindow::SetText(int id, std::string_view text) { SetDlgItemTextA(window_, id, AnsiFromUtf8(text).c_str()); }
 
 std::string DialogWindow::GetText(int id) {
     HWND control = Control(id);
@@ -251,16 +230,16 @@ bool DialogWindow::LoadLampSet(LampSet set) {
     }
     if (lampSets_[s] != nullptr) ImageList_Destroy(lampSets_[s]);
     lampSets_[s] = list;
-    for (int i = 0; i < kLampImages; ++i) lampIcons_[s][static_cast<size_t>(i)] = ImageList_GetIcon(list, i, ILD_TRANSPARENT);
+    for (int i = 0; i < kLampImages; ++i)
+        lampIcons_[s][static_cast<size_t>(i)] = ImageList_GetIcon(list, i, ILD_TRANSPARENT);
     return true;
 }
 
 void DialogWindow::CreateLamp(int lamp, PixelRect rect) {
     if (lamp < 0 || lamp >= kLampCount) return;
-    lamps_[static_cast<size_t>(lamp)] =
-        CreateWindowExA(0, "Static", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_CENTERIMAGE,
-                        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, window_, nullptr,
-                        instance_, nullptr);
+    lamps_[static_cast<size_t>(lamp)] = CreateWindowExA(
+        0, "Static", nullptr, WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_CENTERIMAGE, rect.left, rect.top,
+        rect.right - rect.left, rect.bottom - rect.top, window_, nullptr, instance_, nullptr);
 }
 
 void DialogWindow::ShowLamp(int lamp) {
@@ -270,7 +249,8 @@ void DialogWindow::ShowLamp(int lamp) {
 void DialogWindow::SetLampImage(int lamp, LampSet set, int image) {
     if (lamp < 0 || lamp >= kLampCount || image < 0 || image >= kLampImages) return;
     HICON icon = lampIcons_[SetIndex(set)][static_cast<size_t>(image)];
-    if (icon != nullptr) SendMessageA(lamps_[static_cast<size_t>(lamp)], STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (icon != nullptr)
+        SendMessageA(lamps_[static_cast<size_t>(lamp)], STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 }
 
 void DialogWindow::AppendMenuSeparator() { AppendMenuA(GetSystemMenu(window_, FALSE), MF_SEPARATOR, 0, nullptr); }

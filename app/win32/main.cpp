@@ -65,17 +65,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> arguments(__argv + (__argc > 0 ? 1 : 0), __argv + __argc);
     const zephalchk::CommandLine line = zephalchk::ParseCommandLine(arguments);
     switch (line.action) {
-    case zephalchk::CommandLine::Action::Help:
-        zephalchk::Say(zephalchk::UsageText(), false);
-        return 0;
+    case zephalchk::CommandLine::Action::Help: zephalchk::Say(zephalchk::UsageText(), false); return 0;
     case zephalchk::CommandLine::Action::Version:
         zephalchk::Say(std::string("zephalchk ") + ZEPHALCHK_VERSION_TEXT + "\n", false);
         return 0;
     case zephalchk::CommandLine::Action::Error:
         zephalchk::Say("zephalchk: " + line.error + "\n" + zephalchk::UsageSynopsis(), true);
         return 2;
-    case zephalchk::CommandLine::Action::Run:
-        break;
+    case zephalchk::CommandLine::Action::Run: break;
     }
 
     std::unique_ptr<zephalchk::SimulatedPanels> simulation;

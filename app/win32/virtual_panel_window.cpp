@@ -18,9 +18,9 @@ constexpr char kWindowClass[] = "ZephalChkVirtualPanel";
 constexpr UINT kRefresh = WM_APP + 2;
 
 // Child control ids.
-constexpr int kIdFirstSwitch = 100;   // 100 to 131
-constexpr int kIdFirstKnobDown = 200; // 200 to 205
-constexpr int kIdFirstKnobUp = 210;   // 210 to 215
+constexpr int kIdFirstSwitch = 100;    // 100 to 131
+constexpr int kIdFirstKnobDown = 200;  // 200 to 205
+constexpr int kIdFirstKnobUp = 210;    // 210 to 215
 constexpr int kIdPlug = 300;
 
 // The face in client pixels: a column per display with its knob below it,
@@ -82,9 +82,9 @@ void DrawDigit(HDC dc, int x, int y, uint8_t segments, int brightness) {
 int ColumnLeft(int knob) { return kMargin + knob * kColumnWidth; }
 
 HWND MakeButton(HWND parent, HINSTANCE instance, const char* text, DWORD style, int id, int x, int y, int width) {
-    HWND button = CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width,
-                                  kButtonHeight, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                  nullptr);
+    HWND button =
+        CreateWindowExA(0, "Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width, kButtonHeight,
+                        parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return button;
 }
@@ -104,8 +104,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-VirtualPanelWindow::VirtualPanelWindow(HINSTANCE instance, SimulatedPanels& panels,
-                                       const SimulatedPanels::Panel& panel, int number)
+VirtualPanelWindow::VirtualPanelWindow(HINSTANCE instance, SimulatedPanels& panels, const SimulatedPanels::Panel& panel,
+                                       int number)
     : instance_(instance), panels_(panels), panel_(panel) {
     RegisterWindowClass(instance, WindowProc);
     constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -140,18 +140,14 @@ LRESULT CALLBACK VirtualPanelWindow::WindowProc(HWND window, UINT message, WPARA
 
 LRESULT VirtualPanelWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        Paint();
-        return 0;
+    case WM_PAINT: Paint(); return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) OnCommand(LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
         OnWheel(GET_WHEEL_DELTA_WPARAM(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
-    case kRefresh:
-        Refresh();
-        return 0;
+    case kRefresh: Refresh(); return 0;
     case WM_CLOSE:
         // A panel window closes for the rest of the run; the panel stays.
         ShowWindow(window_, SW_HIDE);
@@ -162,8 +158,7 @@ LRESULT VirtualPanelWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         window_ = nullptr;
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    default:
-        return DefWindowProcA(window_, message, wParam, lParam);
+    default: return DefWindowProcA(window_, message, wParam, lParam);
     }
 }
 
@@ -177,10 +172,9 @@ void VirtualPanelWindow::CreateControls() {
                        kClientWidth - kMargin - 88, kLedTop - 6, 88);
     for (int bit = 0; bit < kPanelSwitches; ++bit) {
         const std::string number = std::to_string(bit + 1);
-        switches_[static_cast<size_t>(bit)] =
-            MakeButton(window_, instance_, number.c_str(), BS_AUTOCHECKBOX | BS_PUSHLIKE, kIdFirstSwitch + bit,
-                       kSwitchLeft + (bit % 16) * kSwitchPitch, kSwitchTop + (bit / 16) * (kButtonHeight + 2),
-                       kSwitchWidth);
+        switches_[static_cast<size_t>(bit)] = MakeButton(
+            window_, instance_, number.c_str(), BS_AUTOCHECKBOX | BS_PUSHLIKE, kIdFirstSwitch + bit,
+            kSwitchLeft + (bit % 16) * kSwitchPitch, kSwitchTop + (bit / 16) * (kButtonHeight + 2), kSwitchWidth);
     }
 }
 
@@ -268,8 +262,8 @@ void VirtualPanelWindow::Turn(int knob, int steps) {
     for (const int share : ReportSteps(steps)) {
         std::array<int16_t, 6> deltas{};
         deltas[static_cast<size_t>(knob)] = static_cast<int16_t>(share);
-        const ZephalInputState input{deltas[0], deltas[1], deltas[2], deltas[3],
-                                     deltas[4], deltas[5], panels_.Switches(panel_.id)};
+        const ZephalInputState input{
+            deltas[0], deltas[1], deltas[2], deltas[3], deltas[4], deltas[5], panels_.Switches(panel_.id)};
         panels_.SendInput(panel_.id, input);
     }
 }
@@ -306,8 +300,8 @@ void VirtualPanels::ShowBeside(HWND dialog) {
     };
     std::vector<WindowSize> sizes;
     for (const auto& window : windows_) sizes.push_back(sizeOf(window->window()));
-    const WindowPlacement placement = PlaceBesideDialog(
-        {work.left, work.top, work.right - work.left, work.bottom - work.top}, sizeOf(dialog), sizes);
+    const WindowPlacement placement =
+        PlaceBesideDialog({work.left, work.top, work.right - work.left, work.bottom - work.top}, sizeOf(dialog), sizes);
     SetWindowPos(dialog, nullptr, placement.dialog.x, placement.dialog.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     for (size_t i = 0; i < windows_.size(); ++i) {

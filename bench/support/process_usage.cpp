@@ -135,8 +135,8 @@ std::vector<double> MeasureInChild(const std::function<std::vector<double>()>& m
         close(pipeFds[0]);
         const std::vector<double> values = measure();
         const size_t count = values.size();
-        const bool ok = WriteAll(pipeFds[1], &count, sizeof count) &&
-                        WriteAll(pipeFds[1], values.data(), count * sizeof(double));
+        const bool ok =
+            WriteAll(pipeFds[1], &count, sizeof count) && WriteAll(pipeFds[1], values.data(), count * sizeof(double));
         close(pipeFds[1]);
         std::exit(ok ? 0 : 3);  // exit, not _exit: the atexit handlers clean up
     }

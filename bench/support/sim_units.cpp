@@ -22,19 +22,19 @@ namespace {
 // A vendor-defined application collection of 8-bit fields.
 std::vector<uint8_t> VendorDescriptor() {
     return {
-        0x06, 0x00, 0xFF,  // Usage Page (Vendor 0xFF00)
-        0x09, 0x01,        // Usage 1
-        0xA1, 0x01,        // Collection (Application)
-        0x15, 0x00,        //   Logical Minimum 0
-        0x26, 0xFF, 0x00,  //   Logical Maximum 255
-        0x75, 0x08,        //   Report Size 8
-        0x85, 0x01,        //   Report ID 1
+        0x06, 0x00, 0xFF,                    // Usage Page (Vendor 0xFF00)
+        0x09, 0x01,                          // Usage 1
+        0xA1, 0x01,                          // Collection (Application)
+        0x15, 0x00,                          //   Logical Minimum 0
+        0x26, 0xFF, 0x00,                    //   Logical Maximum 255
+        0x75, 0x08,                          //   Report Size 8
+        0x85, 0x01,                          //   Report ID 1
         0x09, 0x02, 0x95, 0x07, 0x81, 0x02,  // 7 input bytes
-        0x85, 0x10,        //   Report ID 16
+        0x85, 0x10,                          //   Report ID 16
         0x09, 0x03, 0x95, 0x07, 0xB1, 0x02,  // 7 feature bytes
-        0x85, 0x03,        //   Report ID 3
+        0x85, 0x03,                          //   Report ID 3
         0x09, 0x04, 0x95, 0x05, 0x91, 0x02,  // 5 output bytes
-        0xC0,              // End Collection
+        0xC0,                                // End Collection
     };
 }
 
@@ -96,8 +96,8 @@ SimulatedUnits::~SimulatedUnits() {
 bool SimulatedUnits::WaitForReaders(std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (platform::sim::SimDeviceId id : devices_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!bus_->waitForReader(id, std::max(left, std::chrono::milliseconds(0)))) return false;
     }
     return true;

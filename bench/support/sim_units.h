@@ -35,7 +35,8 @@ class SimulatedUnits {
 public:
     explicit SimulatedUnits(const std::vector<platform::sim::SimDeviceModel>& models);
     // The same on a bus of the caller's (a simulated bus with handles of its own).
-    SimulatedUnits(std::shared_ptr<platform::sim::SimBus> bus, const std::vector<platform::sim::SimDeviceModel>& models);
+    SimulatedUnits(std::shared_ptr<platform::sim::SimBus> bus,
+                   const std::vector<platform::sim::SimDeviceModel>& models);
     ~SimulatedUnits();
     SimulatedUnits(const SimulatedUnits&) = delete;
     SimulatedUnits& operator=(const SimulatedUnits&) = delete;

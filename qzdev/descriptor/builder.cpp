@@ -8,9 +8,7 @@ namespace qzdev::descriptor {
 
 namespace {
 
-uint32_t UsageCount(const UsageEntry& entry) {
-    return static_cast<uint32_t>(entry.max) - entry.min + 1;
-}
+uint32_t UsageCount(const UsageEntry& entry) { return static_cast<uint32_t>(entry.max) - entry.min + 1; }
 
 void SetReportByteLength(HidCaps& caps, ReportKind kind, uint16_t length) {
     switch (kind) {
@@ -20,8 +18,7 @@ void SetReportByteLength(HidCaps& caps, ReportKind kind, uint16_t length) {
     }
 }
 
-void SetCounts(HidCaps& caps, ReportKind kind, const HidCapabilityLists& lists,
-               uint16_t dataIndices) {
+void SetCounts(HidCaps& caps, ReportKind kind, const HidCapabilityLists& lists, uint16_t dataIndices) {
     const auto buttons = static_cast<uint16_t>(lists.button.size());
     const auto values = static_cast<uint16_t>(lists.value.size());
     switch (kind) {
@@ -74,8 +71,7 @@ bool CollectionCapsBuilder::IsPadding(const MainField& field) {
 // array covers the whole array. In a variable item each usage takes one
 // field and a range as many as it has usages; the last entry takes all the
 // fields that remain, and entries beyond the last field are dropped.
-std::vector<CollectionCapsBuilder::Placement> CollectionCapsBuilder::Place(
-    const MainField& field) {
+std::vector<CollectionCapsBuilder::Placement> CollectionCapsBuilder::Place(const MainField& field) {
     const uint32_t count = field.global->reportCount;
     std::vector<Placement> placements;
     placements.reserve(field.usages.size());
@@ -94,10 +90,8 @@ std::vector<CollectionCapsBuilder::Placement> CollectionCapsBuilder::Place(
     return placements;
 }
 
-HidCapability CollectionCapsBuilder::makeCapability(const MainField& field,
-                                                    const Placement& placement,
-                                                    uint32_t fieldBitOffset,
-                                                    uint32_t firstDataIndex) const {
+HidCapability CollectionCapsBuilder::makeCapability(const MainField& field, const Placement& placement,
+                                                    uint32_t fieldBitOffset, uint32_t firstDataIndex) const {
     const GlobalState& global = *field.global;
     const UsageEntry& entry = *placement.entry;
     const LinkNode& link = linkNodes_[field.linkCollection];
@@ -195,10 +189,8 @@ HidCollectionCaps CollectionCapsBuilder::finish() const {
     for (size_t k = 0; k < kReportKindCount; ++k) {
         const auto kind = static_cast<ReportKind>(k);
         if (hasMainItems_[k]) {
-            const uint32_t longestBits =
-                *std::max_element(reportBits_[k].begin(), reportBits_[k].end());
-            SetReportByteLength(result.caps, kind,
-                                static_cast<uint16_t>(1 + (longestBits + 7) / 8));
+            const uint32_t longestBits = *std::max_element(reportBits_[k].begin(), reportBits_[k].end());
+            SetReportByteLength(result.caps, kind, static_cast<uint16_t>(1 + (longestBits + 7) / 8));
         }
         SetCounts(result.caps, kind, lists_[k], static_cast<uint16_t>(dataIndices_[k]));
     }

@@ -16,11 +16,11 @@ namespace qzdev::descriptor {
 // Limits on what a descriptor may ask for. Every one of them is far above what
 // real devices use; they keep a hostile descriptor from exhausting memory or
 // overflowing the 16-bit counts of the capabilities.
-inline constexpr size_t kMaxCollectionDepth = 32;     // nested Collection items
-inline constexpr size_t kMaxPushDepth = 8;            // Push items not yet popped
-inline constexpr uint32_t kMaxReportSize = 256;       // bits of one field (Report Size)
-inline constexpr uint32_t kMaxReportCount = 12288;    // fields of one main item (Report Count)
-inline constexpr size_t kMaxUsagesPerMainItem = 1024; // Usage items and usage ranges
+inline constexpr size_t kMaxCollectionDepth = 32;      // nested Collection items
+inline constexpr size_t kMaxPushDepth = 8;             // Push items not yet popped
+inline constexpr uint32_t kMaxReportSize = 256;        // bits of one field (Report Size)
+inline constexpr uint32_t kMaxReportCount = 12288;     // fields of one main item (Report Count)
+inline constexpr size_t kMaxUsagesPerMainItem = 1024;  // Usage items and usage ranges
 // Bits of one report, so that its byte length with the ID byte fits 16 bits.
 inline constexpr uint32_t kMaxReportBits = 65534u * 8u;
 // Data indices are 16-bit numbers, as Windows stores them: a kind that
@@ -51,7 +51,7 @@ struct UsageEntry {
     bool hasPage = false;  // a 4-byte usage named its own page
     uint16_t page = 0;
     uint16_t min = 0;
-    uint16_t max = 0;      // == min for a single usage
+    uint16_t max = 0;  // == min for a single usage
 };
 
 // String or designator indices of a main item: a single index or a range.
@@ -102,8 +102,8 @@ private:
 
     static bool IsPadding(const MainField& field);
     static std::vector<Placement> Place(const MainField& field);
-    HidCapability makeCapability(const MainField& field, const Placement& placement,
-                                 uint32_t fieldBitOffset, uint32_t firstDataIndex) const;
+    HidCapability makeCapability(const MainField& field, const Placement& placement, uint32_t fieldBitOffset,
+                                 uint32_t firstDataIndex) const;
 
     HidCaps caps_;
     std::vector<LinkNode> linkNodes_;

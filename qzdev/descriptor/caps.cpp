@@ -43,8 +43,7 @@ uint32_t HidCollectionCaps::maxUsageListLength(ReportKind kind, uint16_t usagePa
         if (usagePage != 0 && cap.usagePage != usagePage) continue;
         const bool isArray = (cap.bitField & descriptor::kMainVariable) == 0;
         const uint32_t distinctUsages = static_cast<uint32_t>(cap.usageMax) - cap.usageMin + 1;
-        usagesByReport[cap.reportId] +=
-            isArray ? cap.reportCount : std::min<uint32_t>(cap.reportCount, distinctUsages);
+        usagesByReport[cap.reportId] += isArray ? cap.reportCount : std::min<uint32_t>(cap.reportCount, distinctUsages);
     }
     uint32_t longest = 0;
     for (const auto& [reportId, usages] : usagesByReport) longest = std::max(longest, usages);
@@ -66,7 +65,8 @@ HidCapabilityRecord RecordOfCollection(const HidCollectionCaps& collection, uint
         auto& lengths = record.usageListLengths[k];
         lengths[0] = collection.maxUsageListLength(kind, 0);
         for (const HidCapability& cap : collection.of(kind).button) {
-            if (!lengths.contains(cap.usagePage)) lengths[cap.usagePage] = collection.maxUsageListLength(kind, cap.usagePage);
+            if (!lengths.contains(cap.usagePage))
+                lengths[cap.usagePage] = collection.maxUsageListLength(kind, cap.usagePage);
         }
     }
     return record;

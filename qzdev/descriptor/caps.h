@@ -45,7 +45,7 @@ struct HidCapability {
     uint16_t usagePage = 0;
     uint8_t reportId = 0;
     bool isAlias = false;
-    uint16_t bitField = 0;        // the main item's data bits (constant, variable, relative, ...)
+    uint16_t bitField = 0;  // the main item's data bits (constant, variable, relative, ...)
     uint16_t linkCollection = 0;
     uint16_t linkUsage = 0;
     uint16_t linkUsagePage = 0;
@@ -70,7 +70,7 @@ struct HidCapability {
     uint16_t designatorMax = 0;
     uint16_t dataIndexMin = 0;
     uint16_t dataIndexMax = 0;
-    uint16_t bytePosition = 0;    // within the report, the report ID byte being byte 0
+    uint16_t bytePosition = 0;  // within the report, the report ID byte being byte 0
     uint16_t bitPosition = 0;
 };
 

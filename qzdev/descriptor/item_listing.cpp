@@ -23,33 +23,69 @@ struct Named {
 };
 
 constexpr Named kUsagePageNames[] = {
-    {0x01, "Generic Desktop"}, {0x02, "Simulation Controls"}, {0x03, "VR Controls"},
-    {0x04, "Sport Controls"},  {0x05, "Game Controls"},       {0x06, "Generic Device Controls"},
-    {0x07, "Keyboard/Keypad"}, {0x08, "LED"},                 {0x09, "Button"},
-    {0x0A, "Ordinal"},         {0x0B, "Telephony"},           {0x0C, "Consumer"},
-    {0x0D, "Digitizers"},      {0x0F, "Physical Interface Device"}, {0x14, "Alphanumeric Display"},
-    {0x40, "Medical Instrument"}, {0x59, "Lighting and Illumination"},
+    {0x01, "Generic Desktop"},
+    {0x02, "Simulation Controls"},
+    {0x03, "VR Controls"},
+    {0x04, "Sport Controls"},
+    {0x05, "Game Controls"},
+    {0x06, "Generic Device Controls"},
+    {0x07, "Keyboard/Keypad"},
+    {0x08, "LED"},
+    {0x09, "Button"},
+    {0x0A, "Ordinal"},
+    {0x0B, "Telephony"},
+    {0x0C, "Consumer"},
+    {0x0D, "Digitizers"},
+    {0x0F, "Physical Interface Device"},
+    {0x14, "Alphanumeric Display"},
+    {0x40, "Medical Instrument"},
+    {0x59, "Lighting and Illumination"},
 };
 
 constexpr Named kGenericDesktopUsageNames[] = {
-    {0x01, "Pointer"}, {0x02, "Mouse"}, {0x04, "Joystick"}, {0x05, "Game Pad"}, {0x06, "Keyboard"},
-    {0x07, "Keypad"}, {0x08, "Multi-axis Controller"}, {0x30, "X"}, {0x31, "Y"}, {0x32, "Z"},
-    {0x33, "Rx"}, {0x34, "Ry"}, {0x35, "Rz"}, {0x36, "Slider"}, {0x37, "Dial"}, {0x38, "Wheel"},
-    {0x39, "Hat switch"}, {0x3D, "Start"}, {0x3E, "Select"}, {0x80, "System Control"},
+    {0x01, "Pointer"},
+    {0x02, "Mouse"},
+    {0x04, "Joystick"},
+    {0x05, "Game Pad"},
+    {0x06, "Keyboard"},
+    {0x07, "Keypad"},
+    {0x08, "Multi-axis Controller"},
+    {0x30, "X"},
+    {0x31, "Y"},
+    {0x32, "Z"},
+    {0x33, "Rx"},
+    {0x34, "Ry"},
+    {0x35, "Rz"},
+    {0x36, "Slider"},
+    {0x37, "Dial"},
+    {0x38, "Wheel"},
+    {0x39, "Hat switch"},
+    {0x3D, "Start"},
+    {0x3E, "Select"},
+    {0x80, "System Control"},
 };
 
-constexpr std::string_view kCollectionKinds[] = {"Physical", "Application", "Logical", "Report",
+constexpr std::string_view kCollectionKinds[] = {"Physical",    "Application",  "Logical",       "Report",
                                                  "Named Array", "Usage Switch", "Usage Modifier"};
 
 // Item names by tag, one table per item type; empty where a tag is reserved.
 constexpr std::array<std::string_view, 16> kMainNames = {
     "", "", "", "", "", "", "", "", "Input", "Output", "Collection", "Feature", "End Collection"};
-constexpr std::array<std::string_view, 16> kGlobalNames = {
-    "Usage Page", "Logical Minimum", "Logical Maximum", "Physical Minimum", "Physical Maximum",
-    "Unit Exponent", "Unit", "Report Size", "Report ID", "Report Count", "Push", "Pop"};
+constexpr std::array<std::string_view, 16> kGlobalNames = {"Usage Page",
+                                                           "Logical Minimum",
+                                                           "Logical Maximum",
+                                                           "Physical Minimum",
+                                                           "Physical Maximum",
+                                                           "Unit Exponent",
+                                                           "Unit",
+                                                           "Report Size",
+                                                           "Report ID",
+                                                           "Report Count",
+                                                           "Push",
+                                                           "Pop"};
 constexpr std::array<std::string_view, 16> kLocalNames = {
-    "Usage", "Usage Minimum", "Usage Maximum", "Designator Index", "Designator Minimum",
-    "Designator Maximum", "", "String Index", "String Minimum", "String Maximum", "Delimiter"};
+    "Usage", "Usage Minimum", "Usage Maximum",  "Designator Index", "Designator Minimum", "Designator Maximum",
+    "",      "String Index",  "String Minimum", "String Maximum",   "Delimiter"};
 
 // Main item data bits, each named when set or, for the first three, both ways.
 struct MainFlag {
@@ -58,9 +94,8 @@ struct MainFlag {
     std::string_view clear;  // empty: nothing is said when the bit is clear
 };
 constexpr MainFlag kMainFlags[] = {
-    {0x001, "Cnst", "Data"}, {0x002, "Var", "Arr"}, {0x004, "Rel", "Abs"},  {0x008, "Wrap", ""},
-    {0x010, "NonLin", ""},   {0x020, "NoPref", ""}, {0x040, "Null", ""},    {0x080, "Vol", ""},
-    {0x100, "Buff", ""},
+    {0x001, "Cnst", "Data"}, {0x002, "Var", "Arr"}, {0x004, "Rel", "Abs"}, {0x008, "Wrap", ""}, {0x010, "NonLin", ""},
+    {0x020, "NoPref", ""},   {0x040, "Null", ""},   {0x080, "Vol", ""},    {0x100, "Buff", ""},
 };
 
 std::optional<std::string_view> Lookup(std::span<const Named> table, uint32_t code) {
@@ -132,7 +167,8 @@ std::string ItemText(const Item& item, uint16_t usagePage) {
         case global_tag::kPhysicalMinimum:
         case global_tag::kPhysicalMaximum:
         case global_tag::kUnitExponent: return std::string(name) + " (" + std::to_string(item.signedData()) + ")";
-        case global_tag::kUnit: return std::string(name) + " (" + Hex(item.data, 2 * std::max<int>(item.dataSize, 1)) + ")";
+        case global_tag::kUnit:
+            return std::string(name) + " (" + Hex(item.data, 2 * std::max<int>(item.dataSize, 1)) + ")";
         case global_tag::kPush:
         case global_tag::kPop: return std::string(name);
         default: return std::string(name) + " (" + std::to_string(item.data) + ")";
@@ -145,8 +181,7 @@ std::string ItemText(const Item& item, uint16_t usagePage) {
         if (item.tag == local_tag::kDelimiter) return std::string(name) + (item.data == 1 ? " (Open)" : " (Close)");
         return std::string(name) + " (" + std::to_string(item.data) + ")";
     }
-    case ItemType::Reserved:
-        break;
+    case ItemType::Reserved: break;
     }
     return "Reserved Item " + Hex(item.tag, 1) + valueless;
 }
@@ -182,10 +217,10 @@ std::vector<std::string> DescribeItems(std::span<const uint8_t> descriptor) {
         }
         if (item.isLong) {
             // Only the item's opening bytes are shown: its data can be 255 bytes.
-            lines.push_back(Line(descriptor.subspan(offset, 3), depth,
-                                 "Long Item (tag " + Hex(item.tag, 2) + ", " + std::to_string(item.length - 3) +
-                                     " data bytes)",
-                                 offset));
+            lines.push_back(
+                Line(descriptor.subspan(offset, 3), depth,
+                     "Long Item (tag " + Hex(item.tag, 2) + ", " + std::to_string(item.length - 3) + " data bytes)",
+                     offset));
             continue;
         }
         if (item.type == ItemType::Main && item.tag == main_tag::kEndCollection && depth > 0) --depth;

@@ -56,13 +56,13 @@ inline constexpr uint32_t kMainNullState = 0x40;
 inline constexpr uint8_t kLongItemPrefix = 0xFE;
 
 struct Item {
-    size_t offset = 0;         // of the item's first byte in the descriptor
-    size_t length = 0;         // of the whole item, prefix included
-    bool isLong = false;       // long items carry no interpretation here
+    size_t offset = 0;    // of the item's first byte in the descriptor
+    size_t length = 0;    // of the whole item, prefix included
+    bool isLong = false;  // long items carry no interpretation here
     ItemType type = ItemType::Main;
     uint8_t tag = 0;
-    uint8_t dataSize = 0;      // short items: 0, 1, 2 or 4
-    uint32_t data = 0;         // short items: the data, little-endian, zero-extended
+    uint8_t dataSize = 0;  // short items: 0, 1, 2 or 4
+    uint32_t data = 0;     // short items: the data, little-endian, zero-extended
 
     // The data read as a two's-complement number of its own byte count
     // (`26 FF FF` is -1).

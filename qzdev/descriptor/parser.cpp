@@ -52,8 +52,7 @@ struct OpenCollection {
     uint16_t linkNode = 0;
 };
 
-std::optional<IndexRange> MakeIndexRange(std::optional<uint16_t> index,
-                                         std::optional<uint16_t> minimum,
+std::optional<IndexRange> MakeIndexRange(std::optional<uint16_t> index, std::optional<uint16_t> minimum,
                                          std::optional<uint16_t> maximum) {
     if (minimum && maximum) return IndexRange{true, *minimum, *maximum};
     if (index) return IndexRange{false, *index, *index};
@@ -106,8 +105,7 @@ private:
 
 bool DescriptorParser::parse(std::span<const uint8_t> descriptor) {
     if (descriptor.size() > kMaxDescriptorSize) {
-        return fail(kMaxDescriptorSize, "descriptor longer than " +
-                                            std::to_string(kMaxDescriptorSize) + " bytes");
+        return fail(kMaxDescriptorSize, "descriptor longer than " + std::to_string(kMaxDescriptorSize) + " bytes");
     }
     // One handler per item type, indexed by the type.
     using Handler = bool (*)(DescriptorParser&, const Item&);
@@ -161,16 +159,14 @@ bool DescriptorParser::parseGlobal(const Item& item) {
     case global_tag::kUnit: global_.unit = item.data; return true;
     case global_tag::kReportSize:
         if (item.data > descriptor::kMaxReportSize) {
-            return fail(item.offset, "report size " + std::to_string(item.data) +
-                                         " above the limit of " +
+            return fail(item.offset, "report size " + std::to_string(item.data) + " above the limit of " +
                                          std::to_string(descriptor::kMaxReportSize) + " bits");
         }
         global_.reportSize = item.data;
         return true;
     case global_tag::kReportCount:
         if (item.data > descriptor::kMaxReportCount) {
-            return fail(item.offset, "report count " + std::to_string(item.data) +
-                                         " above the limit of " +
+            return fail(item.offset, "report count " + std::to_string(item.data) + " above the limit of " +
                                          std::to_string(descriptor::kMaxReportCount));
         }
         global_.reportCount = item.data;
@@ -183,8 +179,7 @@ bool DescriptorParser::parseGlobal(const Item& item) {
         return true;
     case global_tag::kPush:
         if (pushDepth_ == descriptor::kMaxPushDepth) {
-            return fail(item.offset, "push nested deeper than " +
-                                         std::to_string(descriptor::kMaxPushDepth));
+            return fail(item.offset, "push nested deeper than " + std::to_string(descriptor::kMaxPushDepth));
         }
         pushOffsets_[pushDepth_] = item.offset;
         globalStack_[pushDepth_++] = global_;
@@ -193,8 +188,7 @@ bool DescriptorParser::parseGlobal(const Item& item) {
         if (pushDepth_ == 0) return fail(item.offset, "pop without push");
         global_ = globalStack_[--pushDepth_];
         return true;
-    default:
-        return fail(item.offset, "reserved global item tag " + std::to_string(item.tag));
+    default: return fail(item.offset, "reserved global item tag " + std::to_string(item.tag));
     }
 }
 
@@ -221,20 +215,16 @@ bool DescriptorParser::parseLocal(const Item& item) {
             local_.inDelimiter = false;
         }
         return true;
-    default:
-        return true;  // reserved local tags carry nothing
+    default: return true;  // reserved local tags carry nothing
     }
 }
 
 // Process a reserved item: it carries nothing.
-bool DescriptorParser::parseReserved(const Item&) {
-    return true;
-}
+bool DescriptorParser::parseReserved(const Item&) { return true; }
 
 bool DescriptorParser::openCollection(const Item& item) {
     if (collectionDepth_ == descriptor::kMaxCollectionDepth) {
-        return fail(item.offset, "collections nested deeper than " +
-                                     std::to_string(descriptor::kMaxCollectionDepth));
+        return fail(item.offset, "collections nested deeper than " + std::to_string(descriptor::kMaxCollectionDepth));
     }
     uint16_t page = global_.usagePage;
     uint16_t usage = 0;
@@ -278,8 +268,7 @@ bool DescriptorParser::addField(const Item& item, ReportKind kind) {
     field.global = &global_;
     field.usages = local_.usages;
     field.strings = MakeIndexRange(local_.stringIndex, local_.stringMinimum, local_.stringMaximum);
-    field.designators = MakeIndexRange(local_.designatorIndex, local_.designatorMinimum,
-                                       local_.designatorMaximum);
+    field.designators = MakeIndexRange(local_.designatorIndex, local_.designatorMinimum, local_.designatorMaximum);
     field.linkCollection = collectionStack_[collectionDepth_ - 1].linkNode;
     if (const char* reason = topLevel_->addField(field)) return fail(item.offset, reason);
     return true;
@@ -323,8 +312,8 @@ bool DescriptorParser::addUsageBound(const Item& item, std::optional<UsageBound>
 
 bool DescriptorParser::pushUsage(const Item& item, const UsageEntry& entry) {
     if (local_.usages.size() == descriptor::kMaxUsagesPerMainItem) {
-        return fail(item.offset, "more than " + std::to_string(descriptor::kMaxUsagesPerMainItem) +
-                                     " usages for one main item");
+        return fail(item.offset,
+                    "more than " + std::to_string(descriptor::kMaxUsagesPerMainItem) + " usages for one main item");
     }
     local_.usages.push_back(entry);
     return true;
@@ -332,8 +321,7 @@ bool DescriptorParser::pushUsage(const Item& item, const UsageEntry& entry) {
 
 bool DescriptorParser::checkEnd(size_t endOffset) {
     if (collectionDepth_ > 0) {
-        return fail(collectionStack_[collectionDepth_ - 1].offset,
-                    "collection without end collection");
+        return fail(collectionStack_[collectionDepth_ - 1].offset, "collection without end collection");
     }
     if (pushDepth_ > 0) return fail(pushOffsets_[pushDepth_ - 1], "push without pop");
     if (local_.inDelimiter) return fail(endOffset, "delimiter open at end of descriptor");
@@ -346,8 +334,7 @@ bool DescriptorParser::checkEnd(size_t endOffset) {
 
 }  // namespace
 
-bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor& out,
-                           DescriptorError& error) {
+bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor& out, DescriptorError& error) {
     out = ParsedDescriptor{};
     error = DescriptorError{};
     DescriptorParser parser(out, error);

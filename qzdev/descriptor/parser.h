@@ -18,8 +18,8 @@ namespace qzdev {
 inline constexpr size_t kMaxDescriptorSize = 4096;
 
 struct DescriptorError {
-    size_t offset = 0;     // byte offset of the item at fault
-    std::string reason;    // what is wrong, e.g. "item truncated", "push without pop"
+    size_t offset = 0;   // byte offset of the item at fault
+    std::string reason;  // what is wrong, e.g. "item truncated", "push without pop"
 };
 
 struct ParsedDescriptor {
@@ -31,8 +31,7 @@ struct ParsedDescriptor {
 };
 
 // Returns false and fills `error` when the descriptor is malformed or exceeds a limit.
-bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor& out,
-                           DescriptorError& error);
+bool ParseReportDescriptor(std::span<const uint8_t> descriptor, ParsedDescriptor& out, DescriptorError& error);
 
 // The capability record of an interface with this parsed descriptor; false
 // when the descriptor has no top-level collection.

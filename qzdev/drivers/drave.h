@@ -26,8 +26,7 @@ std::string DraveInputTrace(Report report, size_t length);
 inline constexpr RecordField kDraveFields[] = {{"code", FieldType::UInt32}};
 
 inline constexpr RecordDriverDescription<DraveInputState> kDrave{
-    .traits = {15, UnitFamily::Hid, OutputStep::TracedOutputSend, std::chrono::milliseconds(0),
-               kDraveLayoutLength},
+    .traits = {15, UnitFamily::Hid, OutputStep::TracedOutputSend, std::chrono::milliseconds(0), kDraveLayoutLength},
     .driverName = "DraveDevice",
     .fields = kDraveFields,
     .decode = DecodeDraveInput,

@@ -8,9 +8,7 @@ namespace qzdev::drivers {
 
 namespace {
 
-bool BitAt(Report report, size_t byte, unsigned bit) {
-    return (ByteAt(report, byte) >> bit) & 1u;
-}
+bool BitAt(Report report, size_t byte, unsigned bit) { return (ByteAt(report, byte) >> bit) & 1u; }
 
 // Type 9: where each button bit of byte 7 goes in `buttons`.
 struct BitMove {

@@ -38,7 +38,7 @@ Type14Decoded DecodeType14Report(Report report, const Type14InputState& previous
 
 inline constexpr RecordField kType09Fields[] = {{"values", FieldType::UInt8, 6}, {"buttons", FieldType::UInt8}};
 inline constexpr RecordField kType14Fields[] = {
-    {"selector", FieldType::UInt8}, {"flagA", FieldType::UInt8},      {"threeWay", FieldType::UInt8},
+    {"selector", FieldType::UInt8}, {"flagA", FieldType::UInt8},     {"threeWay", FieldType::UInt8},
     {"flagB", FieldType::UInt8},    {"contacts", FieldType::UInt16},
 };
 

@@ -163,8 +163,12 @@ template <const auto& kDescription>
 constexpr DeviceDescription Describe() {
     using Record = typename RecordDriver<kDescription>::Record;
     static_assert(RecordSize(kDescription.fields) == sizeof(Record), "the fields do not match the record");
-    return {kDescription.traits, kDescription.driverName, {kDescription.fields},
-            MakeUnit<RecordDriver<kDescription>>, DecodeInto<Record, kDescription.decode>, kDescription.openRead};
+    return {kDescription.traits,
+            kDescription.driverName,
+            {kDescription.fields},
+            MakeUnit<RecordDriver<kDescription>>,
+            DecodeInto<Record, kDescription.decode>,
+            kDescription.openRead};
 }
 
 }  // namespace qzdev::drivers

@@ -146,8 +146,7 @@ inline constexpr RecordDriverDescription<Type04InputState> kType04{
 
 // Seeds the state only at open.
 inline constexpr RecordDriverDescription<Type07InputState> kType07{
-    .traits = {7, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0),
-               kType07Layout.reportLength()},
+    .traits = {7, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0), kType07Layout.reportLength()},
     .driverName = "Type07Device",
     .fields = kType07Fields,
     .decode = DecodeType07Input,
@@ -157,8 +156,7 @@ inline constexpr RecordDriverDescription<Type07InputState> kType07{
 
 // Makes no reads at open: its values are 0 until the first input report.
 inline constexpr RecordDriverDescription<Type01InputState> kType01{
-    .traits = {1, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0),
-               kType01Layout.reportLength()},
+    .traits = {1, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0), kType01Layout.reportLength()},
     .driverName = "Type01Device",
     .fields = kType01Fields,
     .decode = DecodeType01Input,

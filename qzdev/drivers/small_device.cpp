@@ -55,9 +55,7 @@ constexpr std::array<unsigned, 4> kTelunSwitchShifts = {6, 4, 2, 0};
 
 KorvinInputState DecodeKorvinSwitchByte(uint8_t switchByte) { return KorvinRecord(KorvinPositions(switchByte)); }
 
-KorvinInputState DecodeKorvinInput(Report report) {
-    return DecodeKorvinSwitchByte(ByteAt(report, 1));
-}
+KorvinInputState DecodeKorvinInput(Report report) { return DecodeKorvinSwitchByte(ByteAt(report, 1)); }
 
 KorvinInputState SeedKorvinPositions(const KorvinInputState& before, uint8_t switchByte) {
     KorvinInputState seeded = DecodeKorvinSwitchByte(switchByte);

@@ -70,9 +70,10 @@ inline constexpr OpenRead kTelunStateReport{4, 6};
 
 inline constexpr RecordField kKorvinFields[] = {
     {"lowPosition", FieldType::UInt8}, {"middlePosition", FieldType::UInt8}, {"highPosition", FieldType::UInt8}};
-inline constexpr RecordField kMarosFields[] = {
-    {"value1", FieldType::Int16}, {"value2", FieldType::Int16}, {"value3", FieldType::Int16},
-    {"value4", FieldType::UInt8}};
+inline constexpr RecordField kMarosFields[] = {{"value1", FieldType::Int16},
+                                               {"value2", FieldType::Int16},
+                                               {"value3", FieldType::Int16},
+                                               {"value4", FieldType::UInt8}};
 inline constexpr RecordField kTelunFields[] = {
     {"value1", FieldType::Int16},   {"flag1", FieldType::UInt16},   {"value2", FieldType::Int16},
     {"flag2", FieldType::UInt16},   {"switch1", FieldType::UInt16}, {"switch2", FieldType::UInt16},

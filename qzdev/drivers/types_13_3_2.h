@@ -28,9 +28,10 @@ Type13InputState DecodeType13Input(Report report);
 Type03InputState DecodeType03Input(Report report);
 Type02InputState DecodeType02Input(Report report);
 
-inline constexpr RecordField kType13Fields[] = {
-    {"value1", FieldType::Int16}, {"value2", FieldType::Int16}, {"switchWord", FieldType::UInt16},
-    {"switchByte", FieldType::UInt8}};
+inline constexpr RecordField kType13Fields[] = {{"value1", FieldType::Int16},
+                                                {"value2", FieldType::Int16},
+                                                {"switchWord", FieldType::UInt16},
+                                                {"switchByte", FieldType::UInt8}};
 inline constexpr RecordField kStateByteFields[] = {{"state", FieldType::UInt8}};
 
 // The state report is read by the input decoder: type 13's two values signed,

@@ -25,22 +25,24 @@ struct ZephalLayout {
 };
 
 constexpr ZephalLayout kInputReportLayout{{{
-    {1, Nibble::High},  // COURSE left
-    {2, Nibble::High},  // IAS/MACH
-    {1, Nibble::Low},   // HEADING
-    {3, Nibble::High},  // ALTITUDE
-    {2, Nibble::Low},   // VERT SPEED
-    {3, Nibble::Low},   // COURSE right
-}}, 4};
+                                              {1, Nibble::High},  // COURSE left
+                                              {2, Nibble::High},  // IAS/MACH
+                                              {1, Nibble::Low},   // HEADING
+                                              {3, Nibble::High},  // ALTITUDE
+                                              {2, Nibble::Low},   // VERT SPEED
+                                              {3, Nibble::Low},   // COURSE right
+                                          }},
+                                          4};
 
 constexpr ZephalLayout kInitialStateLayout{{{
-    {1, Nibble::High},
-    {1, Nibble::Low},
-    {2, Nibble::High},
-    {2, Nibble::Low},
-    {3, Nibble::High},
-    {3, Nibble::Low},
-}}, 4};
+                                               {1, Nibble::High},
+                                               {1, Nibble::Low},
+                                               {2, Nibble::High},
+                                               {2, Nibble::Low},
+                                               {3, Nibble::High},
+                                               {3, Nibble::Low},
+                                           }},
+                                           4};
 
 ZephalInputState Decode(Report report, const ZephalLayout& layout) {
     ZephalSteps steps{};
@@ -52,8 +54,7 @@ ZephalInputState Decode(Report report, const ZephalLayout& layout) {
 }  // namespace
 
 ZephalSteps StepsOf(const ZephalInputState& state) {
-    return {state.crsLDelta, state.spdDelta, state.hdgDelta,
-            state.altDelta,  state.vsDelta,  state.crsRDelta};
+    return {state.crsLDelta, state.spdDelta, state.hdgDelta, state.altDelta, state.vsDelta, state.crsRDelta};
 }
 
 ZephalInputState MakeZephalInputState(const ZephalSteps& steps, uint32_t switches) {
@@ -68,14 +69,9 @@ ZephalInputState MakeZephalInputState(const ZephalSteps& steps, uint32_t switche
     return state;
 }
 
-ZephalInputState DecodeZephalInput(Report report) {
-    return Decode(report, kInputReportLayout);
-}
+ZephalInputState DecodeZephalInput(Report report) { return Decode(report, kInputReportLayout); }
 
-ZephalInputState DecodeZephalInitialState(Report report) {
-    return Decode(report, kInitialStateLayout);
-}
-
+ZephalInputState DecodeZephalInitialState(Report report) { return Decode(report, kInitialStateLayout); }
 
 std::vector<uint8_t> MakeDisplayReport(ZephalDisplay display, const uint8_t* segments) {
     const ZephalDisplayReport& layout = DisplayReportOf(display);
@@ -112,8 +108,8 @@ void ZephalDevice::ParseReport(Report report, size_t) {
     DispatchRecord(&state);
 }
 
-int ZephalDevice::ReadInputs(int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs,
-                             int16_t* crsR, uint32_t* switches) {
+int ZephalDevice::ReadInputs(int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs, int16_t* crsR,
+                             uint32_t* switches) {
     if (!connected()) return QZDEV_ERR_NOT_CONNECTED;
     int16_t* const targets[kZephalStepCount] = {crsL, spd, hdg, alt, vs, crsR};
     stored_.Update([&](ZephalInputState& state) {

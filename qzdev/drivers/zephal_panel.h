@@ -38,7 +38,6 @@ inline constexpr size_t kZephalLayoutLength = 8;
 ZephalInputState DecodeZephalInput(Report report);
 ZephalInputState DecodeZephalInitialState(Report report);
 
-
 // ---- Output: one report per display, the LED report and the brightness
 // report. Byte 0 is the report ID; lengths include it.
 
@@ -76,7 +75,6 @@ std::vector<uint8_t> MakeLedReport(uint32_t mask);
 // Report 14: the four lowest bits of the level.
 std::vector<uint8_t> MakeBrightnessReport(int level);
 
-
 // ---- The driver.
 
 // The panel's serial number is kept to at most 32 characters.
@@ -90,8 +88,8 @@ public:
     // one copied, and the switch word (not cleared). Null locations are
     // skipped. 0, or QZDEV_ERR_NOT_CONNECTED (nothing copied or cleared).
     // Any thread; excludes the decoder by the panel's input lock.
-    int ReadInputs(int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs,
-                   int16_t* crsR, uint32_t* switches);
+    int ReadInputs(int16_t* crsL, int16_t* spd, int16_t* hdg, int16_t* alt, int16_t* vs, int16_t* crsR,
+                   uint32_t* switches);
 
     // Output: each builds one report and queues it. 0 queued; 2 no memory;
     // 3 not connected (nothing built); 4 the queue refused it. Brightness

@@ -26,6 +26,9 @@
 
 #include <stdint.h>
 
+/* The columns of this header are aligned by hand. */
+/* clang-format off */
+
 #if defined(_WIN32)
 #  define QZDEV_API
 #else

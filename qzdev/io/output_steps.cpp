@@ -90,10 +90,8 @@ bool UsesWriteHandle(OutputStep step) {
 SendResult RunningSend(OutputStep step, SendContext& context, std::span<const uint8_t> report) {
     platform::HidHandle* writer = context.writeHandle.get();
     switch (step) {
-    case OutputStep::None:
-        return SendResult::Finished;
-    case OutputStep::FeatureSend:
-        return SetFeature(writer, report) ? SendResult::Finished : Retry(context);
+    case OutputStep::None: return SendResult::Finished;
+    case OutputStep::FeatureSend: return SetFeature(writer, report) ? SendResult::Finished : Retry(context);
     case OutputStep::FeatureSendWithRetryLimit:
         ++context.attemptsSinceSuccess;
         if (SetFeature(writer, report)) {
@@ -103,9 +101,7 @@ SendResult RunningSend(OutputStep step, SendContext& context, std::span<const ui
         if (context.attemptsSinceSuccess < kRetryLimit) return Retry(context);
         context.writeHandle.reset();
         return SendResult::Finished;
-    case OutputStep::FeatureSendOnUnitHandle:
-        SetFeature(context.unitHandle, report);
-        return SendResult::Finished;
+    case OutputStep::FeatureSendOnUnitHandle: SetFeature(context.unitHandle, report); return SendResult::Finished;
     case OutputStep::VersionDependentSend:
         if (context.versionNumber < kOutputReportVersion) {
             if (!SetFeature(writer, report)) return Retry(context);
@@ -117,7 +113,9 @@ SendResult RunningSend(OutputStep step, SendContext& context, std::span<const ui
     case OutputStep::TracedOutputSend: {
         const bool ok = WriteOutput(writer, report);
         TraceSend(context.trace, report, ok,
-                  ok ? 0 : writer ? writer->lastError() : platform::win_error::kInvalidHandle);
+                  ok       ? 0
+                  : writer ? writer->lastError()
+                           : platform::win_error::kInvalidHandle);
         return ok ? SendResult::Finished : Retry(context);
     }
     }
@@ -126,20 +124,15 @@ SendResult RunningSend(OutputStep step, SendContext& context, std::span<const ui
 
 void DrainingSend(OutputStep step, SendContext& context, std::span<const uint8_t> report) {
     switch (step) {
-    case OutputStep::None:
-        return;
+    case OutputStep::None: return;
     case OutputStep::FeatureSend:
     case OutputStep::FeatureSendWithRetryLimit:
-    case OutputStep::FeatureSendOnUnitHandle:
-        SetFeature(context.unitHandle, report);
-        return;
+    case OutputStep::FeatureSendOnUnitHandle: SetFeature(context.unitHandle, report); return;
     case OutputStep::VersionDependentSend:
         if (context.versionNumber < kOutputReportVersion) SetFeature(context.unitHandle, report);
         else WriteEightBytes(context.writeHandle.get(), report);
         return;
-    case OutputStep::TracedOutputSend:
-        WriteOutput(context.writeHandle.get(), report);
-        return;
+    case OutputStep::TracedOutputSend: WriteOutput(context.writeHandle.get(), report); return;
     }
 }
 

@@ -13,12 +13,12 @@
 namespace qzdev {
 
 enum class OutputStep {
-    None,                     // the unit has no write thread
-    FeatureSend,              // feature SET on the write handle; retried until it succeeds
-    FeatureSendWithRetryLimit,// as FeatureSend, but at most 3 attempts since the last success
-    FeatureSendOnUnitHandle,  // feature SET on the unit handle; never retried
-    VersionDependentSend,     // feature SET below version 2.00, else 8-byte output report
-    TracedOutputSend,         // output report on the write handle, traced on standard output
+    None,                       // the unit has no write thread
+    FeatureSend,                // feature SET on the write handle; retried until it succeeds
+    FeatureSendWithRetryLimit,  // as FeatureSend, but at most 3 attempts since the last success
+    FeatureSendOnUnitHandle,    // feature SET on the unit handle; never retried
+    VersionDependentSend,       // feature SET below version 2.00, else 8-byte output report
+    TracedOutputSend,           // output report on the write handle, traced on standard output
 };
 
 // What the sends of one write thread work with. Runs on the write thread.

@@ -43,8 +43,7 @@ bool GuardedReportQueue::PushBack(std::span<const uint8_t> report) {
         Lock lock(mutex_);
         // After a failed send the returned reports may fill the slots that
         // kLimit alone would leave free.
-        if (slots_.empty() || report.size() > slotBytes_ || count_ >= kLimit || taken_ + count_ >= kSlots)
-            return false;
+        if (slots_.empty() || report.size() > slotBytes_ || count_ >= kLimit || taken_ + count_ >= kSlots) return false;
         uint8_t* slot = &slots_[((head_ + count_) % kSlots) * (kLengthBytes + slotBytes_)];
         slot[0] = static_cast<uint8_t>(report.size());
         slot[1] = static_cast<uint8_t>(report.size() >> 8);
@@ -95,7 +94,7 @@ GuardedReportQueue::Taken GuardedReportQueue::TakeHead(size_t most) {
 }
 
 GuardedReportQueue::Taken GuardedReportQueue::AwaitTake(std::chrono::milliseconds pass,
-                                                         const std::atomic<bool>& stopRequested) {
+                                                        const std::atomic<bool>& stopRequested) {
     Lock lock(mutex_);
     if (releases_ == 0) {
         const auto released = [this] { return releases_ > 0; };

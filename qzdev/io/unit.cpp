@@ -140,11 +140,8 @@ void Unit::ReadThread() {
             reportsParsed_.fetch_add(1, std::memory_order_acq_rel);
             if (traits_.readPause.count() > 0) readWake_.waitFor(traits_.readPause);
             break;
-        case platform::ReadStatus::Cancelled:
-            break;
-        case platform::ReadStatus::Failed:
-            readWake_.waitFor(std::max(kFailedReadPause, traits_.readPause));
-            break;
+        case platform::ReadStatus::Cancelled: break;
+        case platform::ReadStatus::Failed: readWake_.waitFor(std::max(kFailedReadPause, traits_.readPause)); break;
         case platform::ReadStatus::Gone:
             // Once per run: the backend may not have heard of the removal
             // (a lost device event); the controlling thread then handles it.
@@ -209,9 +206,7 @@ int Unit::GetInfo(DeviceInfo* info) const {
     return QZDEV_OK;
 }
 
-void Unit::setSerialNumber(std::string_view text) {
-    serialNumber_.assign(text.substr(0, kMaxSerialNumberLength));
-}
+void Unit::setSerialNumber(std::string_view text) { serialNumber_.assign(text.substr(0, kMaxSerialNumberLength)); }
 
 bool Unit::ReadSerialNumber(size_t maxCharacters) {
     platform::HidHandle* handle = unitHandle();

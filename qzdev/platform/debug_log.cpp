@@ -47,9 +47,7 @@ void Emit(DiagnosticKind kind, const char* format, va_list args) {
 
 }  // namespace
 
-bool DebugSettingOn(const char* value) {
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
+bool DebugSettingOn(const char* value) { return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0; }
 
 bool DebugEnabled() {
     static const bool enabled = DebugSettingOn(std::getenv("QZDEV_DEBUG"));

@@ -31,9 +31,9 @@ bool DebugSettingOn(const char* value);
 // MinGW's printf archetype is the Microsoft runtime's, which lacks %zu; the
 // library's stdio is MinGW's own, which has it.
 #if defined(__MINGW32__)
-#  define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
 #else
-#  define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#define QZDEV_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
 #endif
 
 void DebugLog(const char* format, ...) QZDEV_PRINTF_FORMAT(1, 2);

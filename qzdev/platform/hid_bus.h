@@ -99,9 +99,9 @@ struct DeviceEvent {
 // for telling the user which device a path is and for writing a recording
 // of it.
 struct InterfaceDetails {
-    std::string node;   // the system's device file ("/dev/hidraw3"); empty when none
-    std::string name;   // the device's own name; empty when unknown
-    std::string phys;   // its physical path ("usb-0000:00:14.0-2/input0"); empty when unknown
+    std::string node;      // the system's device file ("/dev/hidraw3"); empty when none
+    std::string name;      // the device's own name; empty when unknown
+    std::string phys;      // its physical path ("usb-0000:00:14.0-2/input0"); empty when unknown
     uint16_t busType = 0;  // 3 USB, 5 Bluetooth; 0 when unknown
     uint16_t vendorId = 0;
     uint16_t productId = 0;

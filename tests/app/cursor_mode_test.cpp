@@ -28,12 +28,12 @@ TEST(CursorModeStep, FirstStepShowsTheDemonstrationPatternAfterTheCursor) {
     const DisplayWrites writes = StepCursorMode(state, Switches(kCursor));
     ASSERT_EQ(writes.count, 12u);
     const SegmentBuffer demo[6] = {
-        {0x86, 0xDB, 0xCF, 0, 0, 0},           // 1. 2. 3.
-        {0xE6, 0xED, 0xFD, 0x87, 0xFF, 0},     // 4. 5. 6. 7. 8.
-        {0xE7, 0xBF, 0x86, 0x87, 0xFF, 0},     // 9. 0. 1. and 7. 8. left by display 2
-        {0xDB, 0xCF, 0xE6, 0xED, 0xFD, 0},     // 2. 3. 4. 5. 6.
-        {0x87, 0xFF, 0xE7, 0xBF, 0x86, 0},     // 7. 8. 9. 0. 1.
-        {0xDB, 0xCF, 0xE6, 0xBF, 0x86, 0},     // 2. 3. 4.
+        {0x86, 0xDB, 0xCF, 0, 0, 0},        // 1. 2. 3.
+        {0xE6, 0xED, 0xFD, 0x87, 0xFF, 0},  // 4. 5. 6. 7. 8.
+        {0xE7, 0xBF, 0x86, 0x87, 0xFF, 0},  // 9. 0. 1. and 7. 8. left by display 2
+        {0xDB, 0xCF, 0xE6, 0xED, 0xFD, 0},  // 2. 3. 4. 5. 6.
+        {0x87, 0xFF, 0xE7, 0xBF, 0x86, 0},  // 7. 8. 9. 0. 1.
+        {0xDB, 0xCF, 0xE6, 0xBF, 0x86, 0},  // 2. 3. 4.
     };
     for (size_t d = 0; d < 6; ++d) EXPECT_EQ(writes.items[6 + d].segments, demo[d]) << "display " << d + 1;
     EXPECT_TRUE(state.demonstrated);

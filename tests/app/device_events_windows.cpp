@@ -4,8 +4,7 @@
 
 namespace zephalchk::test {
 
-bool DeliverDeviceEvents(CZephalChkDlg&, const std::function<bool()>& delivered,
-                         std::chrono::milliseconds patience) {
+bool DeliverDeviceEvents(CZephalChkDlg&, const std::function<bool()>& delivered, std::chrono::milliseconds patience) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + patience;
     for (;;) {

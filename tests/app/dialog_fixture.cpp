@@ -21,8 +21,12 @@ std::atomic<TestLibrary*> g_library{nullptr};
 // Length of a panel output report by its ID (ID byte included).
 size_t ReportLength(uint8_t id) {
     switch (id) {
-    case 3: case 13: return 4;
-    case 5: case 7: case 9: case 11: return 6;
+    case 3:
+    case 13: return 4;
+    case 5:
+    case 7:
+    case 9:
+    case 11: return 6;
     case 14: return 2;
     case 15: return 5;
     default: return 0;
@@ -202,8 +206,13 @@ ZephalInputState Switches(uint32_t word) {
 }
 
 ZephalInputState Steps(int crsL, int spd, int hdg, int alt, int vs, int crsR, uint32_t switches) {
-    return {static_cast<int16_t>(crsL), static_cast<int16_t>(spd), static_cast<int16_t>(hdg),
-            static_cast<int16_t>(alt),  static_cast<int16_t>(vs),  static_cast<int16_t>(crsR), switches};
+    return {static_cast<int16_t>(crsL),
+            static_cast<int16_t>(spd),
+            static_cast<int16_t>(hdg),
+            static_cast<int16_t>(alt),
+            static_cast<int16_t>(vs),
+            static_cast<int16_t>(crsR),
+            switches};
 }
 
 std::vector<uint8_t> Payload(const std::vector<uint8_t>& report) {

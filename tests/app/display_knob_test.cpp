@@ -19,7 +19,8 @@ void ExpectEveryDigit(const PanelOutputs& shown, uint8_t segments, const std::st
     for (size_t d = 0; d < 6; ++d) {
         const size_t digits = static_cast<size_t>(kPanelDisplayDigits[d]);
         for (size_t k = 0; k < 5; ++k)
-            EXPECT_EQ(shown.displays[d][k], k < digits ? segments : 0) << context << " display " << d + 1 << " digit " << k;
+            EXPECT_EQ(shown.displays[d][k], k < digits ? segments : 0)
+                << context << " display " << d + 1 << " digit " << k;
     }
 }
 
@@ -130,7 +131,9 @@ TEST_F(DisplayKnobTest, UpdateAllDisplaysSendsTheTypedTextsToTheSelectedUnit) {
     const auto calls = library_.textCalls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().text, "");
-    EXPECT_EQ(calls[6].text, "\xE9" "1");
+    EXPECT_EQ(calls[6].text,
+              "\xE9"
+              "1");
 }
 
 TEST_F(DisplayKnobTest, TenTimesWritesEachTextTenTimesInARow) {
@@ -216,13 +219,13 @@ TEST(DigitSelectStep, WrapsOnceToTheFarEnd) {
         ZephalInputState input;
         DigitSelectState expected;
     } rows[] = {
-        {{7, 0}, Steps(+3, 0, 0, 0, 0, 0), {1, 0}},    // 10 becomes 1, not 2
+        {{7, 0}, Steps(+3, 0, 0, 0, 0, 0), {1, 0}},  // 10 becomes 1, not 2
         {{1, 0}, Steps(0, -1, 0, 0, 0, 0), {8, 0}},
         {{2, 0}, Steps(+1, +1, +1, 0, 0, 0), {5, 0}},  // three knobs add up
         {{8, 10}, Steps(0, 0, 0, +3, +2, 0), {8, 0}},  // 15 becomes 0
         {{8, 0}, Steps(0, 0, 0, 0, -1, 0), {8, 11}},
-        {{8, 5}, Steps(0, 0, 0, 0, 0, +7), {8, 5}},    // COURSE right takes no part
-        {{0, 0}, Steps(0, 0, 0, 0, 0, 0), {8, 0}},     // before any unit: 0 wraps to 8
+        {{8, 5}, Steps(0, 0, 0, 0, 0, +7), {8, 5}},  // COURSE right takes no part
+        {{0, 0}, Steps(0, 0, 0, 0, 0, 0), {8, 0}},   // before any unit: 0 wraps to 8
     };
     for (const Row& row : rows) {
         DigitSelectState state = row.start;

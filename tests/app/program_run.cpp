@@ -95,9 +95,7 @@ ProgramRun::Reading ProgramRun::Read(const std::function<bool(const std::string&
     return Reading::Done;
 }
 
-bool ProgramRun::ReadUntil(const std::function<bool(const std::string&)>& done) {
-    return Read(done) == Reading::Done;
-}
+bool ProgramRun::ReadUntil(const std::function<bool(const std::string&)>& done) { return Read(done) == Reading::Done; }
 
 void ProgramRun::Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);

@@ -28,10 +28,11 @@ Environment Offscreen() {
     const std::string suppressions = testing::TempDir() + "zephalchk-lsan.supp";
     std::ofstream(suppressions) << "leak:libfontconfig.so\n";
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    return {{"DISPLAY", ""},
-            {"WAYLAND_DISPLAY", ""},
-            {"QT_QPA_PLATFORM", "offscreen"},
-            {"LSAN_OPTIONS", (lsan != nullptr ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions}};
+    return {
+        {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"LSAN_OPTIONS", (lsan != nullptr ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions}};
 }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
@@ -100,7 +101,8 @@ TEST(Program, SigtermAndSigintCloseItAsExitDoesAndEveryPanelIsBlankedLast) {
             for (int unit = 0; unit < c.panels; ++unit)
                 if (out.find("out 12 " + std::to_string(unit) + " output 0e 08") == std::string::npos) return false;
             return true;
-        })) << run.out() << run.err();
+        })) << run.out()
+            << run.err();
         run.Signal(c.signal);
         EXPECT_EQ(run.Finish(), 0) << run.err();
         for (int unit = 0; unit < c.panels; ++unit) {

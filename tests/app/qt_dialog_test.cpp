@@ -196,9 +196,8 @@ TEST_F(QtDialogTest, FailedLibraryStartShowsTheMessageAndEndsTheRun) {
 
 TEST_F(QtDialogTest, VirtualPanelsShowWhatTheyWereSentAndSendTheirSwitchesAndPlug) {
     std::string error;
-    auto panels = SimulatedPanels::Load({std::string(QZDEV_MODEL_DIR) + "/zephal-v2.rec",
-                                         std::string(QZDEV_MODEL_DIR) + "/zephal-v1.rec"},
-                                        error);
+    auto panels = SimulatedPanels::Load(
+        {std::string(QZDEV_MODEL_DIR) + "/zephal-v2.rec", std::string(QZDEV_MODEL_DIR) + "/zephal-v1.rec"}, error);
     ASSERT_TRUE(panels) << error;
     panels->Use();
     ASSERT_EQ(panels->panels().size(), 2u);
@@ -242,7 +241,8 @@ TEST_F(QtDialogTest, VirtualPanelsShowWhatTheyWereSentAndSendTheirSwitchesAndPlu
         plug->click();
         EXPECT_FALSE(panels->Present(first.panel().id));
         EXPECT_EQ(plug->text(), QStringLiteral("Pulled out"));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return first.knob(1)->display()->segments() == std::array<uint8_t, 5>{}; }));
+        EXPECT_TRUE(
+            ProcessEventsUntil([&] { return first.knob(1)->display()->segments() == std::array<uint8_t, 5>{}; }));
         plug->click();
         auto* status = qobject_cast<QLabel*>(window.control(kIdStatus));
         EXPECT_TRUE(ProcessEventsUntil([&] { return status->text() == QStringLiteral("Unit 1 FW v2.00\n"); }));

@@ -56,8 +56,8 @@ std::string Input(int index, int crsL, int switches) {
 }
 
 const std::vector<std::string> kExpected = {
-    Input(0, 1, 1),           "change 12 0 removed", "change 12 1 arrived", "change 12 0 arrived",
-    Input(1, 0, 7),           Input(0, 0, 3),        Input(1, 0, 8),        Input(0, 0, 4),
+    Input(0, 1, 1), "change 12 0 removed", "change 12 1 arrived", "change 12 0 arrived",
+    Input(1, 0, 7), Input(0, 0, 3),        Input(1, 0, 8),        Input(0, 0, 4),
 };
 
 std::string RecordingFile() {
@@ -144,8 +144,7 @@ TEST(RecordingPlaysAlike, ReplayMonitorSimulateSettingAndSimulateModeDeliverTheS
     const std::string count = " --count " + std::to_string(kInputs) + " --timeout 30";
     EXPECT_EQ(ToolLines(tool + " replay " + file), kExpected) << "qzdev replay";
     EXPECT_EQ(ToolLines(tool + " monitor --simulate " + file + count), kExpected) << "qzdev monitor --simulate";
-    EXPECT_EQ(ToolLines("env QZDEV_SIMULATE=" + file + " " + tool + " monitor" + count), kExpected)
-        << "QZDEV_SIMULATE";
+    EXPECT_EQ(ToolLines("env QZDEV_SIMULATE=" + file + " " + tool + " monitor" + count), kExpected) << "QZDEV_SIMULATE";
     EXPECT_EQ(SimulateModeLines(file), kExpected) << "simulate mode";
 }
 

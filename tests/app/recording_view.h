@@ -78,7 +78,9 @@ public:
     void ShowLamp(int) override {}
     void SetLampImage(int lamp, LampSet set, int image) override { lamps[static_cast<size_t>(lamp)] = {set, image}; }
     void AppendMenuSeparator() override { menu.push_back({0, {}}); }
-    void AppendMenuCommand(int command, std::string_view text) override { menu.push_back({command, std::string(text)}); }
+    void AppendMenuCommand(int command, std::string_view text) override {
+        menu.push_back({command, std::string(text)});
+    }
     void SetWindowIcon() override { iconSet = true; }
     void RunAboutDialog() override { ++aboutRuns; }
     void MessageBox(std::string_view text) override { messages.emplace_back(text); }

@@ -34,7 +34,8 @@ TEST(ResourceScriptTest, CaptionsStylesAndGroupsAreWrittenAsTheResourceCompilerR
         "    CONTROL \"All On\", 1043, \"Button\", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 168, 264, 67, 10\n",
         "    CONTROL \"Track Switches\", 1042, \"Button\", BS_AUTORADIOBUTTON | WS_TABSTOP, 168, 288, 67, 10\n",
         // The knob sliders with ticks on both sides; the About icon by its id.
-        "    CONTROL \"\", 1003, \"msctls_trackbar32\", TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | WS_TABSTOP, 259, 67, 29, 49\n",
+        "    CONTROL \"\", 1003, \"msctls_trackbar32\", TBS_VERT | TBS_AUTOTICKS | TBS_BOTH | WS_TABSTOP, 259, 67, 29, "
+        "49\n",
         "    CONTROL 141, -1, \"Static\", SS_ICON, 31, 47, 21, 20\n",
     };
     for (const char* line : lines) EXPECT_NE(script.find(line), std::string::npos) << line;

@@ -160,7 +160,8 @@ TEST_F(SimulateModeTest, LoggedReportsAreTheToolsOutLinesOnePerReport) {
         {"",
          {"out 12 0 output 03 06 db 4f dd dd dd dd", "out 12 0 output 0f 80 00 00 01 dd dd dd",
           "out 12 0 output 0e 0f dd dd dd dd dd dd"}},
-        {"zephal-v1.rec", {"out 12 0 feature 03 06 db 4f", "out 12 0 feature 0f 80 00 00 01", "out 12 0 feature 0e 0f"}},
+        {"zephal-v1.rec",
+         {"out 12 0 feature 03 06 db 4f", "out 12 0 feature 0f 80 00 00 01", "out 12 0 feature 0e 0f"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -187,8 +188,8 @@ TEST(KnobSteps, TurnsAreSplitIntoWhatOneReportCarries) {
         int steps;
         std::vector<int> reports;
     };
-    const Case cases[] = {{0, {}},   {1, {1}},          {-1, {-1}},       {7, {7}},
-                          {8, {7, 1}}, {-8, {-8}},      {-9, {-8, -1}},   {20, {7, 7, 6}}};
+    const Case cases[] = {{0, {}},     {1, {1}},   {-1, {-1}},     {7, {7}},
+                          {8, {7, 1}}, {-8, {-8}}, {-9, {-8, -1}}, {20, {7, 7, 6}}};
     for (const Case& c : cases) EXPECT_EQ(ReportSteps(c.steps), c.reports) << c.steps;
 }
 

@@ -27,8 +27,8 @@ TEST_F(StartupTest, WithoutPanelShowsTheNoUnitLook) {
     EXPECT_TRUE(view_.enabled(kIdSliderCrsR));  // left enabled at start-up
     for (const int id : {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS})
         EXPECT_FALSE(view_.enabled(id)) << id;
-    for (const int id : {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS, kIdSliderCrsR,
-                         kIdBrightnessSlider}) {
+    for (const int id :
+         {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS, kIdSliderCrsR, kIdBrightnessSlider}) {
         EXPECT_EQ(view_.sliders[id].minimum, 0);
         EXPECT_EQ(view_.sliders[id].maximum, 15);
         EXPECT_EQ(view_.position(id), 8) << id;
@@ -78,12 +78,15 @@ TEST_P(StartupStatusTest, ShowsTheFirstPanelsVersionAndSerial) {
     EXPECT_EQ(view_.text(kIdSerialNumber), row.serialText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, StartupStatusTest,
-    ::testing::Values(StatusCase{"v2_03_no_serial", 0x0203, std::nullopt, "Unit 1 FW: v2.03\n", "(NONE)"},
-                      StatusCase{"v1_16", 0x0110, "ZPH-1", "Unit 1 FW: v1.16\n", "ZPH-1"},
-                      StatusCase{"v1_02_latin1_serial", 0x0102, "N\xB0" "7", "Unit 1 FW: v1.02\n", "N\u00B07"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, StartupStatusTest,
+                         ::testing::Values(StatusCase{"v2_03_no_serial", 0x0203, std::nullopt, "Unit 1 FW: v2.03\n",
+                                                      "(NONE)"},
+                                           StatusCase{"v1_16", 0x0110, "ZPH-1", "Unit 1 FW: v1.16\n", "ZPH-1"},
+                                           StatusCase{"v1_02_latin1_serial", 0x0102,
+                                                      "N\xB0"
+                                                      "7",
+                                                      "Unit 1 FW: v1.02\n", "N\u00B07"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, PanelsPresentGetDashesAndBrightnessAndTheControlsWake) {
     const SimDeviceId first = AddPanel("zephal-v2.rec");
@@ -178,8 +181,8 @@ TEST_P(ShutdownTest, BlanksEveryPanelAndSwitchesItsLedsOff) {
 
     dialog_->OnDestroy();
     EXPECT_EQ(library_.closes, 1);
-    const std::vector<std::vector<uint8_t>> blanks = {
-        {3, 0, 0, 0}, {5, 0, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0}, {9, 0, 0, 0, 0, 0}, {11, 0, 0, 0, 0, 0}, {13, 0, 0, 0}};
+    const std::vector<std::vector<uint8_t>> blanks = {{3, 0, 0, 0},       {5, 0, 0, 0, 0, 0},  {7, 0, 0, 0, 0, 0},
+                                                      {9, 0, 0, 0, 0, 0}, {11, 0, 0, 0, 0, 0}, {13, 0, 0, 0}};
     const size_t repeat = tenTimes ? 10 : 1;
     std::vector<std::vector<uint8_t>> expected;
     for (const auto& blank : blanks) expected.insert(expected.end(), repeat, blank);

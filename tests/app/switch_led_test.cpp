@@ -29,7 +29,8 @@ protected:
         const auto reports = Reports(panel);
         for (size_t i = from; i < reports.size(); ++i) {
             if (reports[i].size() != 5 || reports[i][0] != 15) continue;
-            const uint32_t mask = static_cast<uint32_t>(reports[i][1]) << 24 | static_cast<uint32_t>(reports[i][2]) << 16 |
+            const uint32_t mask = static_cast<uint32_t>(reports[i][1]) << 24 |
+                                  static_cast<uint32_t>(reports[i][2]) << 16 |
                                   static_cast<uint32_t>(reports[i][3]) << 8 | reports[i][4];
             if (mask != kFenceMask) masks.push_back(mask);
         }

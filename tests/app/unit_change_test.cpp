@@ -37,8 +37,8 @@ TEST_F(UnitChangeTest, PullingTheOnlyPanelShowsTheNoUnitLook) {
     EXPECT_EQ(view_.text(kIdSerialNumber), "(NONE)");
     for (int lamp = 0; lamp < kLampCount; ++lamp)
         EXPECT_EQ(view_.lamps[static_cast<size_t>(lamp)], std::make_pair(LampSet::Grey, lamp));
-    for (const int id : {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS, kIdSliderCrsR,
-                         kIdBrightnessSlider}) {
+    for (const int id :
+         {kIdSliderCrsL, kIdSliderSpd, kIdSliderHdg, kIdSliderAlt, kIdSliderVS, kIdSliderCrsR, kIdBrightnessSlider}) {
         EXPECT_EQ(view_.position(id), 8) << id;
         EXPECT_FALSE(view_.enabled(id)) << id;
     }

@@ -138,8 +138,8 @@ protected:
     // the widgets around it.
     static void Wheel(QWidget* widget, int angle) {
         const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
-        QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&event);
         QApplication::instance()->notify(widget, &event);  // sendEvent() would make it not spontaneous
     }
@@ -164,20 +164,25 @@ TEST_F(VirtualPanelInputTest, KnobsAndSwitchesSendTheirStepsAndTheSwitchWord) {
         std::vector<Bytes> reports;
     };
     const Case cases[] = {
-        {"COURSE L +", [&] { window_->knob(0)->upButton()->click(); },
+        {"COURSE L +",
+         [&] { window_->knob(0)->upButton()->click(); },
          {{0x01, 0x10, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00}}},
-        {"IAS/MACH wheel up over its display", [&] { Wheel(window_->knob(1)->display(), 120); },
+        {"IAS/MACH wheel up over its display",
+         [&] { Wheel(window_->knob(1)->display(), 120); },
          {{0x01, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0x00}}},
-        {"HEADING two notches up", [&] { Wheel(window_->knob(2), 240); },
+        {"HEADING two notches up",
+         [&] { Wheel(window_->knob(2), 240); },
          {{0x01, 0x02, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00}}},
-        {"ALTITUDE nine notches down: two reports", [&] { Wheel(window_->knob(3)->display(), -9 * 120); },
+        {"ALTITUDE nine notches down: two reports",
+         [&] { Wheel(window_->knob(3)->display(), -9 * 120); },
          {{0x01, 0x00, 0x00, 0x80, 0x80, 0x00, 0x00, 0x00}, {0x01, 0x00, 0x00, 0xF0, 0x80, 0x00, 0x00, 0x00}}},
-        {"VERT SPEED -", [&] { window_->knob(4)->downButton()->click(); },
+        {"VERT SPEED -",
+         [&] { window_->knob(4)->downButton()->click(); },
          {{0x01, 0x00, 0x0F, 0x00, 0x80, 0x00, 0x00, 0x00}}},
-        {"COURSE R - over its button by the wheel", [&] { Wheel(window_->knob(5)->downButton(), -120); },
+        {"COURSE R - over its button by the wheel",
+         [&] { Wheel(window_->knob(5)->downButton(), -120); },
          {{0x01, 0x00, 0x00, 0x0F, 0x80, 0x00, 0x00, 0x00}}},
-        {"switch 1 on", [&] { window_->switchButton(0)->click(); },
-         {{0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x01}}},
+        {"switch 1 on", [&] { window_->switchButton(0)->click(); }, {{0x01, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x01}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

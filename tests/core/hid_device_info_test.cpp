@@ -64,8 +64,8 @@ TEST(ReadHidCapabilities, ValueRangesGiveOneItemPerUsageAfterTheButtonItems) {
 }
 
 TEST(ReadHidCapabilities, ReversedAndTopEndRangesAreCountedExactly) {
-    HidDeviceInfo hid = RecordWith({}, {Value(0x33, 0x30, true, 1), Value(0xFFFE, 0xFFFF, true, 1),
-                                        Value(0x40, 0x40, false, 1)});
+    HidDeviceInfo hid =
+        RecordWith({}, {Value(0x33, 0x30, true, 1), Value(0xFFFE, 0xFFFF, true, 1), Value(0x40, 0x40, false, 1)});
     ASSERT_TRUE(ReadHidCapabilities(hid));
     const HidReportKindTables& input = hid.of(ReportKind::Input);
     ASSERT_EQ(input.dataLength, 3u);

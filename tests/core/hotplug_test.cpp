@@ -334,8 +334,8 @@ int CheckStormInput(int type, uint16_t index, const void* record) {
 }
 
 TEST_F(HotplugTest, StormOfPlugsAndPullsWhileInputFlows) {
-    constexpr int kPlaced = 4;     // fill the panel table
-    constexpr int kHomeless = 2;   // more panels on ports of their own: never placed
+    constexpr int kPlaced = 4;    // fill the panel table
+    constexpr int kHomeless = 2;  // more panels on ports of their own: never placed
     constexpr int kSteps = 3000;
     std::vector<SimDeviceId> panels;
     for (int i = 0; i < kPlaced + kHomeless; ++i) panels.push_back(bus().addDevice(Panel(i + 1)));

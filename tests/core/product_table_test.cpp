@@ -8,7 +8,7 @@ namespace qzdev {
 namespace {
 
 TEST(ProductTable, RowsAreInIdentificationOrderAndCoverEveryType) {
-    const std::vector<uint16_t> expectedOrder = {16, 24, 32, 40, 44, 48, 64, 72, 80,
+    const std::vector<uint16_t> expectedOrder = {16, 24,  32,  40,  44, 48, 64,  72, 80,
                                                  96, 100, 768, 112, 56, 60, 116, 512};
     std::vector<uint16_t> order;
     std::set<int> types;

@@ -85,11 +85,9 @@ TEST_F(RegistryTest, PathsAreStoredUpperCasedAndFoundIgnoringCase) {
     int index = 7;
     EXPECT_EQ(FindUnitByPath(Library().registry, 12, "sim:usb-1/panel-a", index), QZDEV_OK);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(FindUnitByPath(Library().registry, 16, "sim:usb-1/panel-a", index),
-              QZDEV_ERR_NOT_CONNECTED);
+    EXPECT_EQ(FindUnitByPath(Library().registry, 16, "sim:usb-1/panel-a", index), QZDEV_ERR_NOT_CONNECTED);
     EXPECT_EQ(index, -1);
-    EXPECT_EQ(FindUnitByPath(Library().registry, 12, "sim:usb-1/panel-b", index),
-              QZDEV_ERR_NOT_CONNECTED);
+    EXPECT_EQ(FindUnitByPath(Library().registry, 12, "sim:usb-1/panel-b", index), QZDEV_ERR_NOT_CONNECTED);
     EXPECT_EQ(index, -1);
 }
 
@@ -115,8 +113,7 @@ TEST_F(RegistryTest, UnitsTakeIndexesInEnumerationOrderAndAFifthPanelIsDestroyed
         EXPECT_EQ(index, i);
     }
     // The fifth panel was opened to identify it, then let go entirely.
-    EXPECT_EQ(FindUnitByPath(Library().registry, 12, bus().pathOf(panels[4]), index),
-              QZDEV_ERR_NOT_CONNECTED);
+    EXPECT_EQ(FindUnitByPath(Library().registry, 12, bus().pathOf(panels[4]), index), QZDEV_ERR_NOT_CONNECTED);
     EXPECT_EQ(bus().openHandles(panels[4]), 0);
     EXPECT_GT(bus().openCount(panels[4]), 0);
 }

@@ -15,7 +15,7 @@ TEST(Text, HexDigitsAreReadStrictly) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"1a2B", 4, true, 0x1A2B}, {"0", 1, true, 0}, {"ffffffff", 8, true, 0xFFFFFFFF},
+        {"1a2B", 4, true, 0x1A2B}, {"0", 1, true, 0},      {"ffffffff", 8, true, 0xFFFFFFFF},
         {"", 4, false, 0},         {"12345", 4, false, 0}, {"0x12", 4, false, 0},
         {"1g", 4, false, 0},       {" 1", 4, false, 0},    {"123456789", 9, false, 0},
     };

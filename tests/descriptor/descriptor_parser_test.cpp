@@ -26,8 +26,7 @@ std::vector<uint8_t> Repeat(std::string_view hex, size_t times) {
 ParsedDescriptor ParseOk(const std::vector<uint8_t>& descriptor) {
     ParsedDescriptor parsed;
     DescriptorError error;
-    EXPECT_TRUE(ParseReportDescriptor(descriptor, parsed, error))
-        << "offset " << error.offset << ": " << error.reason;
+    EXPECT_TRUE(ParseReportDescriptor(descriptor, parsed, error)) << "offset " << error.offset << ": " << error.reason;
     return parsed;
 }
 
@@ -48,16 +47,13 @@ const MalformedCase kMalformed[] = {
     {"TruncatedLongItemData", HexToBytes("fe 04 10 aa bb"), 0, "item truncated"},
     {"LongItem", HexToBytes("05 01 fe 02 10 aa bb"), 2, "long item"},
     {"EndCollectionWithoutCollection", HexToBytes("05 01 c0"), 2, "end collection without collection"},
-    {"EndCollectionAfterCompleteCollection", HexToBytes("a1 01 c0 c0"), 3,
-     "end collection without collection"},
-    {"MissingEndCollection", HexToBytes("05 01 09 02 a1 01 09 01 a1 00 c0"), 4,
-     "collection without end collection"},
+    {"EndCollectionAfterCompleteCollection", HexToBytes("a1 01 c0 c0"), 3, "end collection without collection"},
+    {"MissingEndCollection", HexToBytes("05 01 09 02 a1 01 09 01 a1 00 c0"), 4, "collection without end collection"},
     {"PushWithoutPop", HexToBytes("a4 05 01 09 02 a1 01 c0"), 0, "push without pop"},
     {"PopWithoutPush", HexToBytes("05 01 b4"), 2, "pop without push"},
     {"ReportIdZero", HexToBytes("85 00"), 0, "report id 0"},
     {"ReportIdAbove255", HexToBytes("86 00 01"), 0, "report id above 255"},
-    {"MainItemOutsideCollection", HexToBytes("75 08 95 01 09 01 81 02"), 6,
-     "main item outside any collection"},
+    {"MainItemOutsideCollection", HexToBytes("75 08 95 01 09 01 81 02"), 6, "main item outside any collection"},
     {"ReservedGlobalTag", HexToBytes("c4"), 0, "reserved global item tag"},
     {"UsagePageAbove16Bits", HexToBytes("07 00 00 01 00"), 0, "usage page above 0xFFFF"},
     {"UsageMinimumWithoutMaximum", HexToBytes("a1 01 75 01 95 01 19 01 81 02 c0"), 6,
@@ -65,15 +61,12 @@ const MalformedCase kMalformed[] = {
     {"UsageMaximumWithoutMinimum", HexToBytes("a1 01 75 01 95 01 29 01 81 02 c0"), 6,
      "usage maximum without usage minimum"},
     {"UsageMinimumAboveMaximum", HexToBytes("19 05 29 03"), 2, "usage minimum above usage maximum"},
-    {"UsageRangeOverTwoPages", HexToBytes("1b 01 00 09 00 2b 05 00 0a 00"), 5,
-     "usage range spans two usage pages"},
+    {"UsageRangeOverTwoPages", HexToBytes("1b 01 00 09 00 2b 05 00 0a 00"), 5, "usage range spans two usage pages"},
     {"NestedDelimiter", HexToBytes("a9 01 a9 01"), 2, "nested delimiter"},
     {"CloseDelimiterWithoutOpen", HexToBytes("a9 00"), 0, "close delimiter without open"},
-    {"MainItemInOpenDelimiter", HexToBytes("a1 01 a9 01 09 01 81 02 c0"), 6,
-     "main item inside an open delimiter"},
+    {"MainItemInOpenDelimiter", HexToBytes("a1 01 a9 01 09 01 81 02 c0"), 6, "main item inside an open delimiter"},
     // Limits.
-    {"DescriptorLongerThan4096Bytes", std::vector<uint8_t>(4097, 0x00), 4096,
-     "descriptor longer than 4096 bytes"},
+    {"DescriptorLongerThan4096Bytes", std::vector<uint8_t>(4097, 0x00), 4096, "descriptor longer than 4096 bytes"},
     {"CollectionsNestedTooDeep", Repeat("a1 00", 33), 64, "collections nested deeper than 32"},
     {"PushNestedTooDeep", Repeat("a4", 9), 8, "push nested deeper than 8"},
     {"ReportSizeAboveLimit", HexToBytes("76 01 01"), 0, "report size 257 above the limit of 256"},
@@ -134,9 +127,9 @@ constexpr std::string_view kRangeMouse =
     " 05 01 15 81 25 7f 75 08 95 02 19 30 29 31 81 06 09 38 95 01 81 06 c0";
 
 TEST(CapabilityDerivationTest, ValueRangeAndSingleValueCountEveryUsage) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 04 a1 01 85 02 15 00 26 ff 00 75 08 95 04 19 30 29 33 81 02"
-        " 09 38 95 01 81 02 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 04 a1 01 85 02 15 00 26 ff 00 75 08 95 04 19 30 29 33 81 02"
+                           " 09 38 95 01 81 02 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const HidCollectionCaps& collection = parsed.collections[0];
     const std::vector<HidCapability>& values = collection.of(ReportKind::Input).value;
@@ -174,10 +167,10 @@ TEST(CapabilityDerivationTest, InputOnlyCollectionHasNoOutputOrFeatureReport) {
 // indices, one more than 16 bits count. Like Windows, the parser keeps the
 // device and lets the 16-bit indices and count wrap around.
 TEST(CapabilityDerivationTest, DataIndicesBeyond16BitsWrapAsWindowsCountsThem) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 88 09 01 a1 01 85 04 19 00 2a ff ff 15 00 26 ff ff 75 08 95 02 81 02"
-        // Then one button: its index is the first after the wrap.
-        " 05 09 19 01 29 01 25 01 75 01 95 01 81 02 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 88 09 01 a1 01 85 04 19 00 2a ff ff 15 00 26 ff ff 75 08 95 02 81 02"
+                           // Then one button: its index is the first after the wrap.
+                           " 05 09 19 01 29 01 25 01 75 01 95 01 81 02 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const HidCollectionCaps& keyboard = parsed.collections[0];
     ASSERT_EQ(keyboard.of(ReportKind::Input).value.size(), 1u);
@@ -195,9 +188,9 @@ TEST(CapabilityDerivationTest, DataIndicesBeyond16BitsWrapAsWindowsCountsThem) {
 // Windows reports logical limits 0 and 0 for a variable button, whatever
 // the descriptor declares; an array button keeps the array's limits.
 TEST(CapabilityDerivationTest, VariableButtonsHaveNoLogicalLimits) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 09 09 01 a1 01 19 01 29 03 15 00 25 01 75 01 95 03 81 02 95 05 81 03"
-        " 19 00 29 65 25 65 75 08 95 01 81 00 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 09 09 01 a1 01 19 01 29 03 15 00 25 01 75 01 95 03 81 02 95 05 81 03"
+                           " 19 00 29 65 25 65 75 08 95 01 81 00 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const std::vector<HidCapability>& buttons = parsed.collections[0].of(ReportKind::Input).button;
     ASSERT_EQ(buttons.size(), 2u);
@@ -208,8 +201,8 @@ TEST(CapabilityDerivationTest, VariableButtonsHaveNoLogicalLimits) {
 }
 
 TEST(CapabilityDerivationTest, ButtonWithOneUsageIsNoRange) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 0c 09 01 a1 01 15 00 25 01 75 01 95 01 09 e2 81 02 75 07 81 03 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 0c 09 01 a1 01 15 00 25 01 75 01 95 01 09 e2 81 02 75 07 81 03 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const std::vector<HidCapability>& buttons = parsed.collections[0].of(ReportKind::Input).button;
     ASSERT_EQ(buttons.size(), 1u);
@@ -220,8 +213,8 @@ TEST(CapabilityDerivationTest, ButtonWithOneUsageIsNoRange) {
 }
 
 TEST(CapabilityDerivationTest, VariableItemDropsUsagesBeyondItsFields) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 09 30 09 31 09 32 15 81 25 7f 75 08 95 02 81 06 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 02 a1 01 09 30 09 31 09 32 15 81 25 7f 75 08 95 02 81 06 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const std::vector<HidCapability>& values = parsed.collections[0].of(ReportKind::Input).value;
     ASSERT_EQ(values.size(), 2u);
@@ -232,9 +225,9 @@ TEST(CapabilityDerivationTest, VariableItemDropsUsagesBeyondItsFields) {
 TEST(CapabilityDerivationTest, PopRestoresTheGlobalStateOfThePush) {
     // Report Size 8, Count 1 and logical -127..127 are pushed; the buttons
     // change all of them; the value after the pop has them back.
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 75 08 95 01 15 81 25 7f a4 05 09 75 01 95 08 15 00 25 01"
-        " 19 01 29 08 81 02 b4 09 30 81 06 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 02 a1 01 75 08 95 01 15 81 25 7f a4 05 09 75 01 95 08 15 00 25 01"
+                           " 19 01 29 08 81 02 b4 09 30 81 06 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const HidCapabilityLists& input = parsed.collections[0].of(ReportKind::Input);
     ASSERT_EQ(input.button.size(), 1u);
@@ -249,8 +242,8 @@ TEST(CapabilityDerivationTest, PopRestoresTheGlobalStateOfThePush) {
 }
 
 TEST(CapabilityDerivationTest, FourByteUsageCarriesItsOwnPage) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 0b 38 02 0c 00 15 81 25 7f 75 08 95 01 81 06 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 02 a1 01 0b 38 02 0c 00 15 81 25 7f 75 08 95 01 81 06 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const std::vector<HidCapability>& values = parsed.collections[0].of(ReportKind::Input).value;
     ASSERT_EQ(values.size(), 1u);
@@ -259,8 +252,8 @@ TEST(CapabilityDerivationTest, FourByteUsageCarriesItsOwnPage) {
 }
 
 TEST(CapabilityDerivationTest, OnlyTheFirstDelimitedUsageSetCounts) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 a9 01 09 30 a9 00 a9 01 09 31 a9 00 75 08 95 01 81 06 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 02 a1 01 a9 01 09 30 a9 00 a9 01 09 31 a9 00 75 08 95 01 81 06 c0"));
     ASSERT_EQ(parsed.collections.size(), 1u);
     const std::vector<HidCapability>& values = parsed.collections[0].of(ReportKind::Input).value;
     ASSERT_EQ(values.size(), 1u);
@@ -268,9 +261,9 @@ TEST(CapabilityDerivationTest, OnlyTheFirstDelimitedUsageSetCounts) {
 }
 
 TEST(CapabilityDerivationTest, EachTopLevelCollectionHasItsOwnCapabilities) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 85 01 09 30 75 08 95 01 81 02 c0"
-        " 05 0c 09 01 a1 01 85 02 09 e9 75 08 95 07 81 02 91 02 c0"));
+    const ParsedDescriptor parsed =
+        ParseOk(HexToBytes("05 01 09 02 a1 01 85 01 09 30 75 08 95 01 81 02 c0"
+                           " 05 0c 09 01 a1 01 85 02 09 e9 75 08 95 07 81 02 91 02 c0"));
     ASSERT_EQ(parsed.collections.size(), 2u);
     EXPECT_TRUE(parsed.usesReportIds);
     EXPECT_EQ(parsed.longestInputReportByteLength, 8);
@@ -290,8 +283,7 @@ TEST(CapabilityDerivationTest, EachTopLevelCollectionHasItsOwnCapabilities) {
 }
 
 TEST(CapabilityDerivationTest, DescriptorWithoutReportIdItemsUsesNone) {
-    const ParsedDescriptor parsed = ParseOk(HexToBytes(
-        "05 01 09 02 a1 01 09 30 15 81 25 7f 75 08 95 01 81 06 c0"));
+    const ParsedDescriptor parsed = ParseOk(HexToBytes("05 01 09 02 a1 01 09 30 15 81 25 7f 75 08 95 01 81 06 c0"));
     EXPECT_FALSE(parsed.usesReportIds);
     EXPECT_EQ(parsed.longestInputReportByteLength, 2);
 }
@@ -299,10 +291,10 @@ TEST(CapabilityDerivationTest, DescriptorWithoutReportIdItemsUsesNone) {
 TEST(CapabilityDerivationTest, MaxUsageListLengthCountsTheLongestReportOfThePage) {
     // A keyboard: eight modifier bits (a variable range), a six-key array,
     // three LEDs.
-    const ParsedDescriptor keyboard = ParseOk(HexToBytes(
-        "05 01 09 06 a1 01 05 07 19 e0 29 e7 15 00 25 01 75 01 95 08 81 02 75 08 95 01 81 03"
-        " 19 00 29 dd 15 00 26 dd 00 75 08 95 06 81 00 05 08 19 01 29 03 15 00 25 01 75 01"
-        " 95 03 91 02 75 05 95 01 91 03 c0"));
+    const ParsedDescriptor keyboard =
+        ParseOk(HexToBytes("05 01 09 06 a1 01 05 07 19 e0 29 e7 15 00 25 01 75 01 95 08 81 02 75 08 95 01 81 03"
+                           " 19 00 29 dd 15 00 26 dd 00 75 08 95 06 81 00 05 08 19 01 29 03 15 00 25 01 75 01"
+                           " 95 03 91 02 75 05 95 01 91 03 c0"));
     ASSERT_EQ(keyboard.collections.size(), 1u);
     const HidCollectionCaps& keys = keyboard.collections[0];
     EXPECT_EQ(keys.maxUsageListLength(ReportKind::Input, 0x07), 8u + 6u);
@@ -323,9 +315,9 @@ TEST(CapabilityDerivationTest, MaxUsageListLengthCountsTheLongestReportOfThePage
     EXPECT_FALSE(CapabilityRecordOf(ParsedDescriptor{}, record));
 
     // Buttons in two reports: one report holds at most the larger share.
-    const ParsedDescriptor twoReports = ParseOk(HexToBytes(
-        "05 09 09 01 a1 01 15 00 25 01 75 01 85 01 19 01 29 05 95 05 81 02 75 03 95 01 81 03"
-        " 85 02 75 01 19 06 29 07 95 02 81 02 75 06 95 01 81 03 c0"));
+    const ParsedDescriptor twoReports =
+        ParseOk(HexToBytes("05 09 09 01 a1 01 15 00 25 01 75 01 85 01 19 01 29 05 95 05 81 02 75 03 95 01 81 03"
+                           " 85 02 75 01 19 06 29 07 95 02 81 02 75 06 95 01 81 03 c0"));
     ASSERT_EQ(twoReports.collections.size(), 1u);
     EXPECT_EQ(twoReports.collections[0].maxUsageListLength(ReportKind::Input, 0), 5u);
 }

@@ -54,9 +54,7 @@ const CapabilityField kCapabilityFields[] = {
     {"bit_field", [](const HidCapability& c) -> int64_t { return c.bitField; }},
 };
 
-int64_t AsNumber(const json& value) {
-    return value.is_boolean() ? int64_t{value.get<bool>()} : value.get<int64_t>();
-}
+int64_t AsNumber(const json& value) { return value.is_boolean() ? int64_t{value.get<bool>()} : value.get<int64_t>(); }
 
 void ExpectCapabilitiesMatch(const json& expected, const std::vector<HidCapability>& got) {
     ASSERT_EQ(got.size(), expected.size());
@@ -100,20 +98,17 @@ TEST_P(FixtureCapsTest, CollectionDescriptorAloneGivesWindowsCapabilities) {
     const std::vector<uint8_t> descriptor = HexToBytes(fixture_["descriptor_hex"].get<std::string>());
     ParsedDescriptor parsed;
     DescriptorError error;
-    ASSERT_TRUE(ParseReportDescriptor(descriptor, parsed, error))
-        << "offset " << error.offset << ": " << error.reason;
+    ASSERT_TRUE(ParseReportDescriptor(descriptor, parsed, error)) << "offset " << error.offset << ": " << error.reason;
     ASSERT_EQ(parsed.collections.size(), 1u);
     ExpectCollectionMatches(fixture_, parsed.collections[0]);
 }
 
 TEST_P(FixtureCapsTest, CollectionWithinWholeDeviceGivesWindowsCapabilities) {
-    const std::vector<uint8_t> descriptor =
-        HexToBytes(fixture_["whole_device_descriptor_hex"].get<std::string>());
+    const std::vector<uint8_t> descriptor = HexToBytes(fixture_["whole_device_descriptor_hex"].get<std::string>());
     const json& topLevel = fixture_["top_level_collection"];
     ParsedDescriptor parsed;
     DescriptorError error;
-    ASSERT_TRUE(ParseReportDescriptor(descriptor, parsed, error))
-        << "offset " << error.offset << ": " << error.reason;
+    ASSERT_TRUE(ParseReportDescriptor(descriptor, parsed, error)) << "offset " << error.offset << ": " << error.reason;
     ASSERT_EQ(parsed.collections.size(), topLevel["collections_in_descriptor"].get<size_t>());
     ExpectCollectionMatches(fixture_, parsed.collections[topLevel["index_in_descriptor"].get<size_t>()]);
 }

@@ -14,9 +14,7 @@
 
 namespace qzdev::testing {
 
-inline std::filesystem::path HidFixtureDir() {
-    return std::filesystem::path(QZDEV_TEST_DATA_DIR) / "hid-fixtures";
-}
+inline std::filesystem::path HidFixtureDir() { return std::filesystem::path(QZDEV_TEST_DATA_DIR) / "hid-fixtures"; }
 
 // File names without ".json", sorted.
 inline std::vector<std::string> HidFixtureNames() {

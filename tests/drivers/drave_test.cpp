@@ -24,7 +24,9 @@ TEST(DraveDecoder, TracesBytesZeroToFourAndNotifiesByteOne) {
     };
     const Case cases[] = {
         {"every field", {0x01, 0x2A, 0x80, 0xFF, 0x00}, 42, "DRAVE report: 01 2A 80 FF 00 \n"},
-        {"code 255 is not signed; bytes past 4 not traced", {0x01, 0xFF, 0x0A, 0x0B, 0x0C, 0x77}, 255,
+        {"code 255 is not signed; bytes past 4 not traced",
+         {0x01, 0xFF, 0x0A, 0x0B, 0x0C, 0x77},
+         255,
          "DRAVE report: 01 FF 0A 0B 0C \n"},
         {"short report reads missing bytes as 0", {0x01, 0x07}, 7, "DRAVE report: 01 07 00 00 00 \n"},
         {"empty report", {}, 0, "DRAVE report: 00 00 00 00 00 \n"},

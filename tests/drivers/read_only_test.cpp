@@ -126,10 +126,8 @@ TEST_F(ReadOnlyDriverTest, Type09NotifiesEveryReportAndReadsNothingAtOpen) {
     for (const auto& report : recorded.reports) ASSERT_TRUE(Input(device, report.bytes)) << "line " << report.line;
     ASSERT_TRUE(Input(device, {1, 0, 0, 0, 0, 0, 0}));  // one byte short
     const std::vector<LoggedInput> expected = {
-        {9, 0, "values=0,16,32,64,128,255 buttons=0"},
-        {9, 0, "values=0,16,32,64,128,255 buttons=16"},
-        {9, 0, "values=1,17,33,65,129,254 buttons=30"},
-        {9, 0, "values=1,17,33,65,129,254 buttons=2"},
+        {9, 0, "values=0,16,32,64,128,255 buttons=0"},  {9, 0, "values=0,16,32,64,128,255 buttons=16"},
+        {9, 0, "values=1,17,33,65,129,254 buttons=30"}, {9, 0, "values=1,17,33,65,129,254 buttons=2"},
         {9, 0, "values=0,0,0,0,0,0 buttons=0"},
     };
     EXPECT_EQ(Inputs(), expected);
@@ -191,12 +189,12 @@ TEST_F(ReadOnlyDriverTest, Type14WithoutAnInitialStateOrPositionNotifiesNothingA
         model.featureReplies.clear();
         if (c.reply) model.featureReplies[2] = *c.reply;
         devices.push_back(bus().addDevice(model));
-        HandleDeviceEvent(Library().registry, bus(), {platform::DeviceEvent::Kind::Arrival, bus().pathOf(devices.back())});
+        HandleDeviceEvent(Library().registry, bus(),
+                          {platform::DeviceEvent::Kind::Arrival, bus().pathOf(devices.back())});
     }
     // A report with a position to each in turn: its read thread hands on
     // whatever the unit's open left pending before it reads the report.
-    for (size_t i = 0; i < devices.size(); ++i)
-        ASSERT_TRUE(Input(devices[i], {1, 0x40, 0x55, 0x0A})) << cases[i].name;
+    for (size_t i = 0; i < devices.size(); ++i) ASSERT_TRUE(Input(devices[i], {1, 0x40, 0x55, 0x0A})) << cases[i].name;
     const std::vector<LoggedInput> expected = {
         {14, 0, "selector=1 flagA=0 threeWay=1 flagB=0 contacts=0"},
         {14, 1, "selector=1 flagA=0 threeWay=1 flagB=0 contacts=0"},

@@ -130,7 +130,7 @@ bool RecordDriverTest::Input(platform::sim::SimDeviceId device, std::vector<uint
 }
 
 std::vector<platform::sim::SimReceivedReport> RecordDriverTest::WaitReceived(platform::sim::SimDeviceId device,
-                                                                       size_t count) {
+                                                                             size_t count) {
     std::unique_lock lock(receivedMutex_);
     receivedChanged_.wait_for(lock, kPatience, [&] { return bus().received(device).size() >= count; });
     return bus().received(device);

@@ -50,7 +50,9 @@ TEST(SmallDeviceDecoders, KorvinSwitchByteGivesThreePositions) {
         {"bits 2-3 are not examined", {1, 0x0C}, "lowPosition=1 middlePosition=2 highPosition=1"},
         {"each field's value 1", {1, 0x51}, "lowPosition=2 middlePosition=1 highPosition=3"},
         {"each field's value 2", {1, 0xA2}, "lowPosition=3 middlePosition=3 highPosition=2"},
-        {"report ID is not examined, bytes after 1 ignored", {0xFF, 0x00, 0xFF}, "lowPosition=1 middlePosition=2 highPosition=1"},
+        {"report ID is not examined, bytes after 1 ignored",
+         {0xFF, 0x00, 0xFF},
+         "lowPosition=1 middlePosition=2 highPosition=1"},
         {"report ID only reads the switch byte as 0", {1}, "lowPosition=1 middlePosition=2 highPosition=1"},
         {"empty", {}, "lowPosition=1 middlePosition=2 highPosition=1"},
     };
@@ -73,7 +75,9 @@ TEST(SmallDeviceDecoders, KorvinSeedKeepsTheMiddlePositionWhenBothContactsAreClo
 TEST(SmallDeviceDecoders, MarosWidensBytesOneToThreeWithSign) {
     const DecodeCase cases[] = {
         {"range ends", {1, 0xFF, 0x80, 0x7F, 0xFF}, "value1=-1 value2=-128 value3=127 value4=255"},
-        {"report ID is not examined, bytes after 4 ignored", {0xEE, 1, 2, 3, 4, 0xFF}, "value1=1 value2=2 value3=3 value4=4"},
+        {"report ID is not examined, bytes after 4 ignored",
+         {0xEE, 1, 2, 3, 4, 0xFF},
+         "value1=1 value2=2 value3=3 value4=4"},
         {"short report reads missing bytes as 0", {1, 0x80, 0x01}, "value1=-128 value2=1 value3=0 value4=0"},
         {"empty", {}, "value1=0 value2=0 value3=0 value4=0"},
     };
@@ -86,18 +90,23 @@ TEST(SmallDeviceDecoders, MarosWidensBytesOneToThreeWithSign) {
 TEST(SmallDeviceDecoders, TelunValuesFlagsAndSwitches) {
     const char* rest = "value1=0 flag1=0 value2=0 flag2=0 switch1=2 switch2=2 switch3=2 switch4=2 state=0";
     const DecodeCase cases[] = {
-        {"both flags, kept in place", {1, 0, 0, 0x03, 0, 0},
+        {"both flags, kept in place",
+         {1, 0, 0, 0x03, 0, 0},
          "value1=0 flag1=1 value2=0 flag2=2 switch1=2 switch2=2 switch3=2 switch4=2 state=0"},
         {"other bits of byte 3 are not examined", {1, 0, 0, 0xFC, 0, 0}, rest},
-        {"switches high alone 1, low alone 3, both 2, neither 2", {1, 0, 0, 0, 0x9C, 0},
+        {"switches high alone 1, low alone 3, both 2, neither 2",
+         {1, 0, 0, 0, 0x9C, 0},
          "value1=0 flag1=0 value2=0 flag2=0 switch1=1 switch2=3 switch3=2 switch4=2 state=0"},
         {"all switch contacts closed", {1, 0, 0, 0, 0xFF, 0}, rest},
-        {"last switch: low contact alone", {1, 0, 0, 0, 0x01, 0},
+        {"last switch: low contact alone",
+         {1, 0, 0, 0, 0x01, 0},
          "value1=0 flag1=0 value2=0 flag2=0 switch1=2 switch2=2 switch3=2 switch4=3 state=0"},
-        {"signed values, state as received", {1, 0x80, 0x7F, 0, 0, 0xFF},
+        {"signed values, state as received",
+         {1, 0x80, 0x7F, 0, 0, 0xFF},
          "value1=-128 flag1=0 value2=127 flag2=0 switch1=2 switch2=2 switch3=2 switch4=2 state=255"},
         {"report ID is not examined, bytes after 5 ignored", {0xFF, 0, 0, 0, 0, 0, 0xFF}, rest},
-        {"short report reads missing bytes as 0", {1, 0xFF, 0xFF, 0x03},
+        {"short report reads missing bytes as 0",
+         {1, 0xFF, 0xFF, 0x03},
          "value1=-1 flag1=1 value2=-1 flag2=2 switch1=2 switch2=2 switch3=2 switch4=2 state=0"},
         {"empty", {}, rest},
     };
@@ -116,7 +125,10 @@ TEST(SmallDeviceTrace, RawReportLineShowsTheBytesRead) {
     };
     const Case cases[] = {
         {"two bytes", {0x01, 0x5A}, 2, "QZ-KORVIN raw report (2 bytes): 01 5A\n"},
-        {"only the bytes read of a longer buffer", {0x01, 0xAB, 0, 0, 0, 0}, 2, "QZ-KORVIN raw report (2 bytes): 01 AB\n"},
+        {"only the bytes read of a longer buffer",
+         {0x01, 0xAB, 0, 0, 0, 0},
+         2,
+         "QZ-KORVIN raw report (2 bytes): 01 AB\n"},
         {"a count past the buffer shows only the buffer", {0x01}, 3, "QZ-KORVIN raw report (3 bytes): 01\n"},
         {"nothing read", {0x01, 0x02}, 0, "QZ-KORVIN raw report (0 bytes):\n"},
     };

@@ -25,7 +25,8 @@ using test::Printed;
 TEST(Types13To2Records, PrintUnderTheirFieldNames) {
     // Distinct values in every field: a field out of place, of the wrong
     // width or a record of another size shows in the printed text.
-    EXPECT_EQ(Printed(13, Type13InputState{-1, 128, 0x8001, 0x73}), "value1=-1 value2=128 switchWord=32769 switchByte=115");
+    EXPECT_EQ(Printed(13, Type13InputState{-1, 128, 0x8001, 0x73}),
+              "value1=-1 value2=128 switchWord=32769 switchByte=115");
     EXPECT_EQ(Printed(3, Type03InputState{0xA5}), "state=165");
     EXPECT_EQ(Printed(2, Type02InputState{0x5A}), "state=90");
 }
@@ -153,22 +154,48 @@ TEST_F(Types13To2Test, OpenTimeReadsByTypeAndFault) {
     const Case cases[] = {
         {"type 13 as modelled", type13.model, 13, 0, {2}, seeded13, "T13-004217"},
         {"type 13, serial cut to 32 characters",
-         with(type13.model, [](Model& m) { m.serialNumber = std::string(40, '9'); }), 13, 1, {2}, seeded13,
+         with(type13.model, [](Model& m) { m.serialNumber = std::string(40, '9'); }),
+         13,
+         1,
+         {2},
+         seeded13,
          std::string(32, '9')},
         {"type 13, GET fails: nothing seeded; serial cut at a zero character",
-         with(type13.model, [](Model& m) {
-             m.faults.featureGetFails = true;
-             m.serialNumber = std::string("AB\0CD", 5);
-         }),
-         13, 2, {2}, "value1=0 value2=0 switchWord=0 switchByte=0", "AB"},
+         with(type13.model,
+              [](Model& m) {
+                  m.faults.featureGetFails = true;
+                  m.serialNumber = std::string("AB\0CD", 5);
+              }),
+         13,
+         2,
+         {2},
+         "value1=0 value2=0 switchWord=0 switchByte=0",
+         "AB"},
         {"type 13 not identified: both reads still made",
-         with(type13.model, [](Model& m) { m.faults.descriptorUnreadable = true; }), 13, 3, {2}, seeded13,
+         with(type13.model, [](Model& m) { m.faults.descriptorUnreadable = true; }),
+         13,
+         3,
+         {2},
+         seeded13,
          "T13-004217"},
         {"type 3 as modelled", type03.model, 3, 0, {4}, "state=1", ""},
         {"type 3 answering with another report ID: nothing seeded",
-         with(type03.model, [](Model& m) { m.featureReplies = {{4, {5, 0x77}}}; }), 3, 1, {4}, "state=0", ""},
+         with(type03.model,
+              [](Model& m) {
+                  m.featureReplies = {{4, {5, 0x77}}};
+              }),
+         3,
+         1,
+         {4},
+         "state=0",
+         ""},
         {"type 2 as modelled; its serial number is not read",
-         with(type02.model, [](Model& m) { m.serialNumber = "222"; }), 2, 0, {4}, "state=1", ""},
+         with(type02.model, [](Model& m) { m.serialNumber = "222"; }),
+         2,
+         0,
+         {4},
+         "state=1",
+         ""},
     };
     std::vector<SimDeviceId> devices;
     for (const Case& c : cases) devices.push_back(bus().addDevice(c.model));

@@ -39,19 +39,31 @@ struct DecodeCase {
 TEST(ZephalDecoders, ReadEachLayoutsNibbleOrder) {
     // Fields: COURSE left, IAS/MACH, HEADING, ALTITUDE, VERT SPEED, COURSE right, switches.
     const DecodeCase cases[] = {
-        {"every nibble distinct", {1, 0x1F, 0x80, 0x7E, 0x00, 0x00, 0x01, 0x02},
-         {1, -8, -1, 7, 0, -2, 0x102}, {1, -1, -8, 0, 7, -2, 0x102}},
-        {"all bits set", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-         {-1, -1, -1, -1, -1, -1, 0xFFFFFFFF}, {-1, -1, -1, -1, -1, -1, 0xFFFFFFFF}},
-        {"switch word most significant byte first", {1, 0, 0, 0, 0x80, 0x40, 0x20, 0x01},
-         {0, 0, 0, 0, 0, 0, 0x80402001}, {0, 0, 0, 0, 0, 0, 0x80402001}},
-        {"seven and eight are the sign boundary", {1, 0x78, 0x87, 0x00, 0, 0, 0, 0},
-         {7, -8, -8, 0, 7, 0}, {7, -8, -8, 7, 0, 0}},
+        {"every nibble distinct",
+         {1, 0x1F, 0x80, 0x7E, 0x00, 0x00, 0x01, 0x02},
+         {1, -8, -1, 7, 0, -2, 0x102},
+         {1, -1, -8, 0, 7, -2, 0x102}},
+        {"all bits set",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {-1, -1, -1, -1, -1, -1, 0xFFFFFFFF},
+         {-1, -1, -1, -1, -1, -1, 0xFFFFFFFF}},
+        {"switch word most significant byte first",
+         {1, 0, 0, 0, 0x80, 0x40, 0x20, 0x01},
+         {0, 0, 0, 0, 0, 0, 0x80402001},
+         {0, 0, 0, 0, 0, 0, 0x80402001}},
+        {"seven and eight are the sign boundary",
+         {1, 0x78, 0x87, 0x00, 0, 0, 0, 0},
+         {7, -8, -8, 0, 7, 0},
+         {7, -8, -8, 7, 0, 0}},
         {"report ID is not examined", {0xAB, 0, 0, 0, 0, 0, 0, 0}, {}, {}},
-        {"bytes from 8 on are ignored", {1, 0x10, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF},
-         {1, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 1}},
-        {"short report reads missing bytes as 0", {1, 0x21, 0x43, 0x65, 0x12},
-         {2, 4, 1, 6, 3, 5, 0x12000000}, {2, 1, 4, 3, 6, 5, 0x12000000}},
+        {"bytes from 8 on are ignored",
+         {1, 0x10, 0, 0, 0, 0, 0, 0x01, 0xFF, 0xFF},
+         {1, 0, 0, 0, 0, 0, 1},
+         {1, 0, 0, 0, 0, 0, 1}},
+        {"short report reads missing bytes as 0",
+         {1, 0x21, 0x43, 0x65, 0x12},
+         {2, 4, 1, 6, 3, 5, 0x12000000},
+         {2, 1, 4, 3, 6, 5, 0x12000000}},
         {"report ID only", {1}, {}, {}},
         {"empty", {}, {}, {}},
     };
@@ -100,22 +112,18 @@ TEST(ZephalSegments, EveryCharacterLightsItsSegments) {
         const char* lit;
     };
     const Row rows[] = {
-        {'A', "abcefg"}, {'B', "cdefg"},  {'C', "adef"},  {'D', "bcdeg"},  {'E', "adefg"},
-        {'F', "aefg"},   {'G', "acdef"},  {'H', "bcefg"}, {'I', "ef"},     {'J', "bcde"},
-        {'K', "efg"},    {'L', "def"},    {'M', "abcef"}, {'N', "ceg"},    {'O', "abcdef"},
-        {'P', "abefg"},  {'Q', "abdef"},  {'R', "g"},     {'S', "acdfg"},  {'T', "aef"},
-        {'U', "bcdef"},  {'V', "cde"},    {'W', "bcdefg"}, {'X', "beg"},   {'Y', "befg"},
-        {'Z', "abde"},
-        {'a', "abcdeg"}, {'b', "cdefg"},  {'c', "deg"},   {'d', "bcdeg"},  {'e', "abdefg"},
-        {'f', "aefg"},   {'g', "acdef"},  {'h', "cefg"},  {'i', "ef"},     {'j', "cd"},
-        {'k', "efg"},    {'l', "bc"},     {'m', "abcef"}, {'n', "ceg"},    {'o', "cdeg"},
-        {'p', "abefg"},  {'q', "abdef"},  {'r', "eg"},    {'s', "acdfg"},  {'t', "defg"},
-        {'u', "cde"},    {'v', "cde"},    {'w', "bcdefg"}, {'x', "beg"},   {'y', "bcdeg"},
-        {'z', "abde"},
-        {'0', "abcdef"}, {'1', "bc"},     {'2', "abdeg"}, {'3', "abcdg"},  {'4', "bcfg"},
-        {'5', "acdfg"},  {'6', "acdefg"}, {'7', "abc"},   {'8', "abcdefg"}, {'9', "abcfg"},
-        {' ', ""},       {'-', "g"},      {'_', "d"},     {'=', "dg"},     {'[', "adef"},
-        {']', "abcd"},
+        {'A', "abcefg"},  {'B', "cdefg"}, {'C', "adef"},   {'D', "bcdeg"}, {'E', "adefg"},  {'F', "aefg"},
+        {'G', "acdef"},   {'H', "bcefg"}, {'I', "ef"},     {'J', "bcde"},  {'K', "efg"},    {'L', "def"},
+        {'M', "abcef"},   {'N', "ceg"},   {'O', "abcdef"}, {'P', "abefg"}, {'Q', "abdef"},  {'R', "g"},
+        {'S', "acdfg"},   {'T', "aef"},   {'U', "bcdef"},  {'V', "cde"},   {'W', "bcdefg"}, {'X', "beg"},
+        {'Y', "befg"},    {'Z', "abde"},  {'a', "abcdeg"}, {'b', "cdefg"}, {'c', "deg"},    {'d', "bcdeg"},
+        {'e', "abdefg"},  {'f', "aefg"},  {'g', "acdef"},  {'h', "cefg"},  {'i', "ef"},     {'j', "cd"},
+        {'k', "efg"},     {'l', "bc"},    {'m', "abcef"},  {'n', "ceg"},   {'o', "cdeg"},   {'p', "abefg"},
+        {'q', "abdef"},   {'r', "eg"},    {'s', "acdfg"},  {'t', "defg"},  {'u', "cde"},    {'v', "cde"},
+        {'w', "bcdefg"},  {'x', "beg"},   {'y', "bcdeg"},  {'z', "abde"},  {'0', "abcdef"}, {'1', "bc"},
+        {'2', "abdeg"},   {'3', "abcdg"}, {'4', "bcfg"},   {'5', "acdfg"}, {'6', "acdefg"}, {'7', "abc"},
+        {'8', "abcdefg"}, {'9', "abcfg"}, {' ', ""},       {'-', "g"},     {'_', "d"},      {'=', "dg"},
+        {'[', "adef"},    {']', "abcd"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(SegmentsOf(static_cast<unsigned char>(row.character)), Lit(row.lit)) << row.character;
@@ -154,12 +162,15 @@ TEST(ZephalSegments, EncodeSegmentsPlacesTextAndDots) {
         {"..", 3, {0x80, 0, 0}},
         {"...", 3, {0x80, 0x80, 0}},
         {"....", 3, {0x80, 0x80, 0}},
-        {"123.", 3, {0x06, 0x5B, 0xCF}},    // the dot after the last position still joins it
+        {"123.", 3, {0x06, 0x5B, 0xCF}},  // the dot after the last position still joins it
         {"123.4", 3, {0x06, 0x5B, 0xCF}},
-        {"1234.", 3, {0x06, 0x5B, 0x4F}},   // left over, with its dot
+        {"1234.", 3, {0x06, 0x5B, 0x4F}},  // left over, with its dot
         {"R r", 3, {0x40, 0, 0x50}},
-        {"#1?", 3, {0, 0x06, 0}},           // unknown characters still use a position
-        {"\xB0" "1", 3, {0, 0x06, 0}},      // a byte from 0x80 on is blank
+        {"#1?", 3, {0, 0x06, 0}},  // unknown characters still use a position
+        {"\xB0"
+         "1",
+         3,
+         {0, 0x06, 0}},  // a byte from 0x80 on is blank
         {"\xB0.", 3, {0x80, 0, 0}},
         {" .", 3, {0x80, 0, 0}},
     };

@@ -124,8 +124,7 @@ protected:
     // hangs) until `count` records reached the callback.
     static bool WaitRecords(size_t count) {
         std::unique_lock lock(g_log.mutex);
-        return g_log.changed.wait_for(lock, std::chrono::seconds(10),
-                                      [&] { return g_log.records.size() >= count; });
+        return g_log.changed.wait_for(lock, std::chrono::seconds(10), [&] { return g_log.records.size() >= count; });
     }
 
     // Sends one input report and waits for its notification.
@@ -192,8 +191,7 @@ TEST_F(ZephalPanelTest, ModelsDescribeThePanelsReports) {
 
         ParsedDescriptor parsed;
         DescriptorError error;
-        ASSERT_TRUE(ParseReportDescriptor(model.descriptor, parsed, error))
-            << error.reason << " at " << error.offset;
+        ASSERT_TRUE(ParseReportDescriptor(model.descriptor, parsed, error)) << error.reason << " at " << error.offset;
         ASSERT_EQ(parsed.collections.size(), 1u);
         const HidCollectionCaps& collection = parsed.collections[0];
         EXPECT_EQ(ReportLengths(collection, ReportKind::Input), (std::map<int, int>{{1, 8}}));
@@ -222,14 +220,22 @@ TEST_F(ZephalPanelTest, OpenReadsTheInitialStateAndTheSerialNumber) {
         const char* expectedSerial;
     };
     const Case cases[] = {
-        {"model as recorded", v1.model.featureReplies.at(16), v1.model.serialNumber,
-         {0, 0, 0, 0, 0, 0, 0x05}, "ZPH-000123"},
+        {"model as recorded",
+         v1.model.featureReplies.at(16),
+         v1.model.serialNumber,
+         {0, 0, 0, 0, 0, 0, 0x05},
+         "ZPH-000123"},
         {"initial-state nibble order, long serial cut to 32",
          std::vector<uint8_t>{16, 0x1F, 0x80, 0x7E, 0x00, 0x00, 0x01, 0x02},
-         "ZPH-" + std::string(36, '7'), {1, -1, -8, 0, 7, -2, 0x102}, "ZPH-7777777777777777777777777777"},
+         "ZPH-" + std::string(36, '7'),
+         {1, -1, -8, 0, 7, -2, 0x102},
+         "ZPH-7777777777777777777777777777"},
         {"no reply, no serial", std::nullopt, std::nullopt, {}, ""},
         {"reply with another report ID, serial cut at a zero character",
-         std::vector<uint8_t>{17, 0x11, 0x11, 0x11, 0, 0, 0, 1}, std::string("ZPH\0-9", 6), {}, "ZPH"},
+         std::vector<uint8_t>{17, 0x11, 0x11, 0x11, 0, 0, 0, 1},
+         std::string("ZPH\0-9", 6),
+         {},
+         "ZPH"},
     };
     std::vector<SimDeviceId> devices;
     for (const Case& c : cases) {
@@ -323,7 +329,8 @@ std::vector<OutputCall> OutputCalls() {
         {"Spd text SPd", [](int i) { return QZDEV_ZephalSetSpdText(i, "SPd"); }, {5, 0x6D, 0x73, 0x5E, 0, 0}},
         {"Hdg text -.-", [](int i) { return QZDEV_ZephalSetHdgText(i, "-.-"); }, {7, 0xC0, 0x40, 0, 0, 0}},
         {"Alt text ab", [](int i) { return QZDEV_ZephalSetAltText(i, "ab"); }, {9, 0x5F, 0x7C, 0, 0, 0}},
-        {"Alt text 1234567", [](int i) { return QZDEV_ZephalSetAltText(i, "1234567"); },
+        {"Alt text 1234567",
+         [](int i) { return QZDEV_ZephalSetAltText(i, "1234567"); },
          {9, 0x06, 0x5B, 0x4F, 0x66, 0x6D}},
         {"VS text .5", [](int i) { return QZDEV_ZephalSetVSText(i, ".5"); }, {11, 0x80, 0x6D, 0, 0, 0}},
         {"VS empty text", [](int i) { return QZDEV_ZephalSetVSText(i, ""); }, {11, 0, 0, 0, 0, 0}},
@@ -415,8 +422,8 @@ TEST_F(ZephalPanelTest, TheInputCallbackMayDriveItsPanel) {
     int16_t hdgSeen = 0;
     SetDuring([&](uint16_t index, const ZephalInputState& state) {
         uint32_t switches = 0;
-        results.push_back(QZDEV_ZephalGetInputs(index, nullptr, nullptr, &hdgSeen, nullptr, nullptr,
-                                                nullptr, &switches));
+        results.push_back(
+            QZDEV_ZephalGetInputs(index, nullptr, nullptr, &hdgSeen, nullptr, nullptr, nullptr, &switches));
         results.push_back(QZDEV_ZephalSetLEDs(index, switches));
         results.push_back(QZDEV_ZephalSetHdgText(index, "HDG"));
         results.push_back(QZDEV_ZephalGetCount());

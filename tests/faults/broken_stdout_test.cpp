@@ -34,9 +34,9 @@ void BrokenStdoutTest::TraceIntoBrokenPipe(platform::sim::SimDeviceId korvin, pl
     struct sigaction before {};
     sigaction(SIGPIPE, nullptr, &before);
 
-    StartLibrary();  // the KORVIN's initial-state line, on this thread
-    bus().queueInput(korvin, {1, 0x5A});            // its raw report line, on its read thread
-    bus().queueInput(drave, {1, 7, 0, 0, 0, 0});    // the DRAVE's input line, on its read thread
+    StartLibrary();                               // the KORVIN's initial-state line, on this thread
+    bus().queueInput(korvin, {1, 0x5A});          // its raw report line, on its read thread
+    bus().queueInput(drave, {1, 7, 0, 0, 0, 0});  // the DRAVE's input line, on its read thread
     Unit* draveUnit = UnitAt(15, 0);
     if (draveUnit == nullptr || draveUnit->QueueReport({2, 1, 2, 3}) != 0) std::_Exit(kNotTraced);
     const bool traced = Eventually([&] {
@@ -57,8 +57,7 @@ TEST_F(BrokenStdoutTest, TraceLinesIntoAClosedPipeAreLostAndNothingElse) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto korvin = bus().addDevice(LoadModel("korvin.rec", "usb-pipe-1/input0"));
     const auto drave = bus().addDevice(LoadModel("drave.rec", "usb-pipe-2/input0"));
-    EXPECT_EXIT(TraceIntoBrokenPipe(korvin, drave),
-                ::testing::ExitedWithCode(kLived), "");
+    EXPECT_EXIT(TraceIntoBrokenPipe(korvin, drave), ::testing::ExitedWithCode(kLived), "");
 }
 
 }  // namespace

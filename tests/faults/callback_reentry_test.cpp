@@ -172,8 +172,8 @@ struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
     bool hold = false;
-    int inside = 0;          // callbacks that entered while holding was asked
-    int returned = 0;        // callbacks that returned after being held
+    int inside = 0;                            // callbacks that entered while holding was asked
+    int returned = 0;                          // callbacks that returned after being held
     std::vector<std::pair<int, int>> records;  // (type, index), every record
 };
 Gate g_gate;
@@ -245,9 +245,13 @@ TEST_F(BlockingCallbackTest, OthersInputIsDroppedTheHeldUnitCatchesUpAndCloseWai
     // The held unit's own reports wait in its device meanwhile.
     for (uint32_t marker = 2; marker <= 4; ++marker) ASSERT_TRUE(bus().queueInput(panel, MarkedReport(kPanel, marker)));
     Release();
-    EXPECT_TRUE(WaitGate([] { return std::count(g_gate.records.begin(), g_gate.records.end(), std::pair{kPanel, 0}) == 4; }));
+    EXPECT_TRUE(WaitGate([] {
+        return std::count(g_gate.records.begin(), g_gate.records.end(), std::pair{kPanel, 0}) == 4;
+    }));
     ASSERT_TRUE(bus().queueInput(other, MarkedReport(2, 2)));
-    EXPECT_TRUE(WaitGate([] { return std::count(g_gate.records.begin(), g_gate.records.end(), std::pair{2, 0}) == 1; }));
+    EXPECT_TRUE(WaitGate([] {
+        return std::count(g_gate.records.begin(), g_gate.records.end(), std::pair{2, 0}) == 1;
+    }));
 
     // Held again, and QZDEV_Close comes: it returns only once the callback has.
     Hold();

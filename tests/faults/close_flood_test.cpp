@@ -26,8 +26,8 @@ constexpr int kMostRecordsBeforeClose = 40;
 struct Flood {
     std::mutex mutex;
     std::condition_variable changed;
-    uint64_t records = 0;    // in all rounds
-    int queryFailures = 0;   // flat functions that failed inside the callback
+    uint64_t records = 0;   // in all rounds
+    int queryFailures = 0;  // flat functions that failed inside the callback
 };
 Flood g_flood;
 
@@ -125,7 +125,8 @@ TEST_F(FaultTest, CloseDuringInputFloodsReturnsAndNoCallbackComesAfterIt) {
             if (round % 10 != 9) {  // some rounds close before any callback is set
                 QZDEV_SetInputCallback(OnFloodInput);
                 std::unique_lock lock(g_flood.mutex);
-                reachedEveryWait += g_flood.changed.wait_for(lock, kPatience, [&] { return g_flood.records >= wanted; });
+                reachedEveryWait +=
+                    g_flood.changed.wait_for(lock, kPatience, [&] { return g_flood.records >= wanted; });
             } else {
                 ++reachedEveryWait;
             }

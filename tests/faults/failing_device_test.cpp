@@ -74,9 +74,9 @@ TEST_F(FailingDeviceTest, FailingDevicesCostLittleAndRecoverWhileTheOthersWork) 
     telunModel.faults = failReadsAndGets;
     const SimDeviceId failingPanel = bus().addDevice(panelModel(1, failEverything));  // panel 0
     const SimDeviceId failingTelun = bus().addDevice(telunModel);
-    const SimDeviceId lockedOutPanel = bus().addDevice(panelModel(3, {}));           // panel 1
+    const SimDeviceId lockedOutPanel = bus().addDevice(panelModel(3, {}));  // panel 1
     const SimDeviceId vanishing = bus().addDevice(LoadModel("type06.rec", "usb-fail-4"));
-    const SimDeviceId healthyPanel = bus().addDevice(panelModel(5, {}));             // panel 2
+    const SimDeviceId healthyPanel = bus().addDevice(panelModel(5, {}));  // panel 2
     // No device-change events: the vanishing unit is never told it is gone.
     ASSERT_EQ(QZDEV_Init(nullptr), 0);
     ASSERT_EQ(QZDEV_SetInputCallback(LogInput), 1);

@@ -1,6 +1,5 @@
 #include "faults/fault_support.h"
 
-
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -49,12 +48,18 @@ std::vector<uint8_t> MarkedReport(int type, uint32_t marker) {
     const auto low = static_cast<uint8_t>(marker);
     switch (type) {
     case 12:  // the switch word, bytes 4 to 7, most significant first
-        return {1, 0, 0, 0, static_cast<uint8_t>(marker >> 24), static_cast<uint8_t>(marker >> 16),
-                static_cast<uint8_t>(marker >> 8), low};
-    case 18: return {1, 0, 0, 0, 0, low};        // TELUN: the state byte 5
-    case 11: return {1, 0, 0, 0, low};           // MAROS II: value4, byte 4
-    case 6: return {1, 0, 0, 0, 0, 0, 0, low};   // state2, byte 7
-    case 2: return {1, low};                     // the state byte 1
+        return {1,
+                0,
+                0,
+                0,
+                static_cast<uint8_t>(marker >> 24),
+                static_cast<uint8_t>(marker >> 16),
+                static_cast<uint8_t>(marker >> 8),
+                low};
+    case 18: return {1, 0, 0, 0, 0, low};       // TELUN: the state byte 5
+    case 11: return {1, 0, 0, 0, low};          // MAROS II: value4, byte 4
+    case 6: return {1, 0, 0, 0, 0, 0, 0, low};  // state2, byte 7
+    case 2: return {1, low};                    // the state byte 1
     default: throw std::invalid_argument("no marked report for type " + std::to_string(type));
     }
 }

@@ -62,8 +62,8 @@ std::optional<std::string> StoredState(int type, int index) {
     case 12: {
         int16_t steps[6];
         uint32_t switches;
-        if (QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4], &steps[5],
-                                  &switches) != QZDEV_OK)
+        if (QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4], &steps[5], &switches) !=
+            QZDEV_OK)
             return "(no panel)";
         const ZephalInputState state{steps[0], steps[1], steps[2], steps[3], steps[4], steps[5], switches};
         return Printed(type, &state);

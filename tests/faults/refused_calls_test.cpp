@@ -87,7 +87,7 @@ TEST_F(RefusedCallTest, UnitWithoutAWakeEventIsNotMadeAndCloseReturns) {
 TEST_F(RefusedCallTest, DeviceEventsWithoutAStopEventAreOffAndStopReturns) {
     test::FakeSysfs fake;
     platform::linux_hid::LinuxHidBus hidraw(platform::linux_hid::SysfsRoot(fake.sys().string()), fake.dev().string(),
-                                           [] { return nullptr; });
+                                            [] { return nullptr; });
     diagnostics().Expect("device events: no watcher");
     diagnostics().Expect("the details of its HID device cannot be read");  // a node of the fixture
     RefuseEventfd(0, -1);

@@ -56,8 +56,7 @@ constexpr StormType kStormTypes[] = {
     {12, "zephal-v1.rec", 5},  // one panel more than there are slots; every other one of version 2
     {18, "telun.rec", 10},     // small-device family
     {11, "maros.rec", 6},      // small-device family
-    {6, "type06.rec", 4},
-    {2, "type02.rec", 8},
+    {6, "type06.rec", 4},     {2, "type02.rec", 8},
 };
 
 struct Change {
@@ -95,9 +94,9 @@ struct Storm {
     std::array<StormDevice, kMaxDevices> devices;
     std::atomic<size_t> deviceCount{0};
 
-    std::mutex mutex;  // guards the members up to `accepted`
+    std::mutex mutex;                                          // guards the members up to `accepted`
     std::array<std::set<std::string>, kMaxDevices> pathsEver;  // by device number
-    std::map<std::string, std::pair<int, int>> owner;         // path key -> (type, index)
+    std::map<std::string, std::pair<int, int>> owner;          // path key -> (type, index)
     std::map<int, uint64_t> recordsByType;
     uint64_t misdirected = 0;
     std::string firstMisdirected;
@@ -152,8 +151,8 @@ int OnStormInput(int type, uint16_t index, const void* record) {
             }
         }
         if (!right && s.misdirected++ == 0) {
-            s.firstMisdirected = "type " + std::to_string(type) + " index " + std::to_string(index) +
-                                 " marker " + std::to_string(marker);
+            s.firstMisdirected = "type " + std::to_string(type) + " index " + std::to_string(index) + " marker " +
+                                 std::to_string(marker);
         }
     }
     // Any unit's details, as a client showing them might ask: here the
@@ -162,7 +161,8 @@ int OnStormInput(int type, uint16_t index, const void* record) {
         const int slots = ProductRowForType(slimType)->slots;
         DeviceInfo info;
         info.size = QZDEV_DEVICE_INFO_SIZE;
-        const int result = QZDEV_GetDeviceInfo(slimType, static_cast<int>(marker % static_cast<uint32_t>(slots)), &info);
+        const int result =
+            QZDEV_GetDeviceInfo(slimType, static_cast<int>(marker % static_cast<uint32_t>(slots)), &info);
         if (result != QZDEV_OK && result != QZDEV_ERR_NOT_CONNECTED) ++s.callbackQueryFailures;
     }
     if (type == kPanel && marker % 4 == 0) {
@@ -170,8 +170,8 @@ int OnStormInput(int type, uint16_t index, const void* record) {
         QueuePanelOutput(index, Source::InputCallback);
         int16_t steps[6];
         uint32_t switches = 0;
-        const int read = QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4],
-                                               &steps[5], &switches);
+        const int read =
+            QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4], &steps[5], &switches);
         ++s.callbackQueries;
         if (read != QZDEV_OK && read != QZDEV_ERR_NOT_CONNECTED) ++s.callbackQueryFailures;
     }
@@ -530,11 +530,12 @@ void StormTest::StopFloodsAndClose() {
 }
 
 void StormTest::ExpectNoProblems() {
-    EXPECT_TRUE(problems_.empty()) << problemCount_ << " problems, the first ones:\n" << [&] {
-        std::string text;
-        for (const std::string& p : problems_) text += "  " + p + "\n";
-        return text;
-    }();
+    EXPECT_TRUE(problems_.empty()) << problemCount_ << " problems, the first ones:\n"
+                                   << [&] {
+                                          std::string text;
+                                          for (const std::string& p : problems_) text += "  " + p + "\n";
+                                          return text;
+                                      }();
 }
 
 // Every callback on its thread, every record from a unit placed for a path
@@ -622,10 +623,9 @@ void StormTest::PrintSummary() const {
     std::cout << "\n  connected at the end by type:";
     for (const auto& [type, n] : connectedAtEnd_) std::cout << " " << type << ":" << n;
     std::cout << "\n  output: " << s.accepted.size() << " accepted, " << s.results[QZDEV_ERR_QUEUE_FULL].load()
-              << " refused (queue full), " << s.results[QZDEV_ERR_NOT_CONNECTED].load()
-              << " refused (not connected); " << outputReceived_ << " received, " << lostAtRemoval_
-              << " drained to a device that was gone, " << droppedAtClose_ << " dropped at QZDEV_Close"
-              << std::endl;
+              << " refused (queue full), " << s.results[QZDEV_ERR_NOT_CONNECTED].load() << " refused (not connected); "
+              << outputReceived_ << " received, " << lostAtRemoval_ << " drained to a device that was gone, "
+              << droppedAtClose_ << " dropped at QZDEV_Close" << std::endl;
 }
 
 TEST_F(StormTest, PlugsAndPullsUnderInputAndOutputFloodsKeepEveryUnitAndReportInPlace) {

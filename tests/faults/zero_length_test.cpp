@@ -49,7 +49,7 @@ std::vector<uint8_t> Vendor(int size, int count, uint8_t featureId, uint8_t feat
     std::vector<uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00};
     if (count >= 0)
         test::AppendBytes(d, {0x75, static_cast<uint8_t>(size), 0x85, 0x01, 0x95, static_cast<uint8_t>(count), 0x09,
-                           0x01, 0x81, 0x02});
+                              0x01, 0x81, 0x02});
     test::AppendBytes(d, {0x75, 0x08, 0x85, featureId, 0x95, featureBytes, 0x09, 0x02, 0xB1, 0x02, 0xC0});
     return d;
 }
@@ -57,8 +57,8 @@ std::vector<uint8_t> Vendor(int size, int count, uint8_t featureId, uint8_t feat
 struct TypeUnderTest {
     int type;
     const char* model;
-    uint8_t featureId;     // the feature report it reads at open ...
-    uint8_t featureBytes;  // ... and its bytes after the ID
+    uint8_t featureId;                 // the feature report it reads at open ...
+    uint8_t featureBytes;              // ... and its bytes after the ID
     std::vector<Descriptor> variants;  // as many as the type has slots, at most
 };
 
@@ -176,7 +176,8 @@ TEST_F(ZeroLengthTest, EmptyDescriptorsAndReportsAreHandledWithinTheirBuffers) {
         for (const Placed& p : placed) {
             const auto summary = FindUnitSummary(bus().pathOf(p.device));
             if (summary && summary->readsInput)
-                everyReportArrived &= Eventually([&] { return FindUnitSummary(bus().pathOf(p.device))->reportsParsed >= reports.size(); });
+                everyReportArrived &= Eventually(
+                    [&] { return FindUnitSummary(bus().pathOf(p.device))->reportsParsed >= reports.size(); });
         }
     }
     ASSERT_TRUE(everyReportArrived);

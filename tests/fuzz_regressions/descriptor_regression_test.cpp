@@ -17,8 +17,17 @@ namespace {
 // `count` one-bit fields: every usage becomes a button capability spanning
 // the whole array, and each one's usage list as long as all of them.
 std::vector<uint8_t> ArrayOfUsages(size_t usages, uint16_t count) {
-    std::vector<uint8_t> bytes = {0x05, 0x09, 0x09, 0x01, 0xa1, 0x01, 0x75, 0x01, 0x96,
-                                  static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+    std::vector<uint8_t> bytes = {0x05,
+                                  0x09,
+                                  0x09,
+                                  0x01,
+                                  0xa1,
+                                  0x01,
+                                  0x75,
+                                  0x01,
+                                  0x96,
+                                  static_cast<uint8_t>(count),
+                                  static_cast<uint8_t>(count >> 8)};
     for (size_t i = 0; i < usages; ++i) bytes.push_back(0x08);
     test::AppendBytes(bytes, {0x81, 0x00, 0xc0});
     return bytes;
@@ -28,8 +37,7 @@ std::vector<uint8_t> ArrayOfUsages(size_t usages, uint16_t count) {
 HidDeviceInfo RecordOf(const std::vector<uint8_t>& descriptor) {
     ParsedDescriptor parsed;
     DescriptorError error;
-    EXPECT_TRUE(ParseReportDescriptor(descriptor, parsed, error))
-        << "offset " << error.offset << ": " << error.reason;
+    EXPECT_TRUE(ParseReportDescriptor(descriptor, parsed, error)) << "offset " << error.offset << ": " << error.reason;
     HidDeviceInfo hid;
     HidCapabilityRecord record;
     if (CapabilityRecordOf(parsed, record)) {

@@ -16,9 +16,7 @@ using platform::sim::SimReceivedReport;
 using test::MakerDevice;
 using test::RecordingDriver;
 
-DriverTraits Traits(OutputStep step, size_t layout = 8) {
-    return DriverTraits{12, UnitFamily::Hid, step, {}, layout};
-}
+DriverTraits Traits(OutputStep step, size_t layout = 8) { return DriverTraits{12, UnitFamily::Hid, step, {}, layout}; }
 
 class EngineTest : public test::SimBusTest {
 protected:

@@ -34,13 +34,11 @@ struct Tag {
 };
 
 std::vector<uint8_t> TaggedReport(Tag tag) {
-    return {3, static_cast<uint8_t>(tag.producer), static_cast<uint8_t>(tag.seq >> 8), static_cast<uint8_t>(tag.seq),
-            0, 0};
+    return {3, static_cast<uint8_t>(tag.producer), static_cast<uint8_t>(tag.seq >> 8), static_cast<uint8_t>(tag.seq), 0,
+            0};
 }
 
-Tag TagOf(std::span<const uint8_t> report) {
-    return {report[1], (report[2] << 8) | report[3]};
-}
+Tag TagOf(std::span<const uint8_t> report) { return {report[1], (report[2] << 8) | report[3]}; }
 
 // One send the write thread made, in the order it made them.
 struct Attempt {
@@ -71,9 +69,9 @@ private:
         Handle(std::unique_ptr<platform::HidHandle> inner, FlakySendBus& bus) : inner_(std::move(inner)), bus_(bus) {}
         bool attributes(platform::DeviceAttributes& out) override { return inner_->attributes(out); }
         bool capabilities(HidCapabilityRecord& out, std::string& problem) override {
-        return inner_->capabilities(out, problem);
-    }
-    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
+            return inner_->capabilities(out, problem);
+        }
+        bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
         bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
         platform::ReadResult readInput(std::span<uint8_t> buffer, platform::WakeEvent& wake) override {
             return inner_->readInput(buffer, wake);
@@ -175,9 +173,10 @@ TEST(QueueStressTest, EveryAcceptedReportIsSentOnceInItsProducersOrderOrLostToAD
     EXPECT_EQ(lostOtherwise, 0);
     EXPECT_EQ(foreign, 0);
     // The run did what it is for: reports were refused, retried and drained.
-    const auto failedRunning = std::count_if(attempts.begin(), attempts.end(),
-                                             [](const Attempt& a) { return !a.ok && !a.whileStopping; });
-    const auto drained = std::count_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.whileStopping; });
+    const auto failedRunning =
+        std::count_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return !a.ok && !a.whileStopping; });
+    const auto drained =
+        std::count_if(attempts.begin(), attempts.end(), [](const Attempt& a) { return a.whileStopping; });
     EXPECT_GT(refused.load(), 0u);
     EXPECT_GT(failedRunning, 0);
     EXPECT_GT(drained, 0);

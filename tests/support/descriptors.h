@@ -20,7 +20,6 @@ inline void AppendBytes(std::vector<uint8_t>& descriptor, std::initializer_list<
 
 // A vendor-defined application collection with one input, one feature and
 // one output report of 8-bit fields.
-std::vector<uint8_t> VendorDescriptor(ReportLayout input, ReportLayout feature = {},
-                                      ReportLayout output = {});
+std::vector<uint8_t> VendorDescriptor(ReportLayout input, ReportLayout feature = {}, ReportLayout output = {});
 
 }  // namespace qzdev::test

@@ -16,8 +16,8 @@
 namespace qzdev {
 namespace {
 
-using ::testing::HasSubstr;
 using nlohmann::json;
+using ::testing::HasSubstr;
 using testing::HidFixtureNames;
 using testing::LoadHidFixture;
 
@@ -46,19 +46,16 @@ class CapsJsonRoundTripTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CapsJsonRoundTripTest, PrintsTheCapabilitiesWindowsReported) {
     const json fixture = LoadHidFixture(GetParam());
-    const std::string index =
-        std::to_string(fixture["top_level_collection"]["index_in_descriptor"].get<int>());
-    const CommandResult result = RunCaps({"--json", "--collection", index},
-                                         fixture["whole_device_descriptor_hex"].get<std::string>());
+    const std::string index = std::to_string(fixture["top_level_collection"]["index_in_descriptor"].get<int>());
+    const CommandResult result =
+        RunCaps({"--json", "--collection", index}, fixture["whole_device_descriptor_hex"].get<std::string>());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
 
     const json printed = json::parse(result.out);
-    for (const char* key : {"InputReportByteLength", "OutputReportByteLength",
-                            "FeatureReportByteLength", "NumberInputButtonCaps",
-                            "NumberInputValueCaps", "NumberOutputButtonCaps",
-                            "NumberOutputValueCaps", "NumberFeatureButtonCaps",
-                            "NumberFeatureValueCaps"}) {
+    for (const char* key : {"InputReportByteLength", "OutputReportByteLength", "FeatureReportByteLength",
+                            "NumberInputButtonCaps", "NumberInputValueCaps", "NumberOutputButtonCaps",
+                            "NumberOutputValueCaps", "NumberFeatureButtonCaps", "NumberFeatureValueCaps"}) {
         EXPECT_EQ(printed.at(key), fixture["caps"][key]) << key;
     }
     for (const char* kind : {"input", "output", "feature"}) {
@@ -99,7 +96,8 @@ TEST(CapsCommandTest, ReadsEveryHexFormAndTheFirstRecordedDescriptor) {
     const std::string recording =
         "# a recording\n"
         "D: 0\n"
-        "R: 46 " + oneLine +
+        "R: 46 " +
+        oneLine +
         "N: USB Optical Mouse\n"
         "I: 3 046d c077\n"
         "D: 1\n"
@@ -127,7 +125,8 @@ TEST(CapsCommandTest, ReadsEveryHexFormAndTheFirstRecordedDescriptor) {
 // The binary file sysfs gives for a hidraw node.
 TEST(CapsCommandTest, ReadsTheBinaryDescriptorFile) {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; kMouseHex[i] != 0; i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(kMouseHex + i, 2), nullptr, 16)));
+    for (size_t i = 0; kMouseHex[i] != 0; i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(kMouseHex + i, 2), nullptr, 16)));
     const std::string path = ::testing::TempDir() + "caps_command_test.report_descriptor";
     {
         std::ofstream file(path, std::ios::binary);
@@ -166,8 +165,8 @@ TEST(CapsCommandTest, ReadsANamedFileAndNamesItInErrors) {
     const CommandResult result = RunCaps({path});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "qzdev caps: " + path +
-                              ": line 2 (input byte 24): '0x' is not a whole number of hex bytes\n");
+    EXPECT_EQ(result.err,
+              "qzdev caps: " + path + ": line 2 (input byte 24): '0x' is not a whole number of hex bytes\n");
     std::remove(path.c_str());
 }
 
@@ -180,16 +179,29 @@ struct ErrorCase {
 
 const ErrorCase kErrors[] = {
     {"BadHexDigit", {}, "05 01 0g", "<stdin>: line 1 (input byte 7): 'g' is not a hex digit"},
-    {"BadHexDigitAfterByteOrderMark", {}, "\xEF\xBB\xBF" "05 01 0g", "line 1 (input byte 10): 'g' is not a hex digit"},
+    {"BadHexDigitAfterByteOrderMark",
+     {},
+     "\xEF\xBB\xBF"
+     "05 01 0g",
+     "line 1 (input byte 10): 'g' is not a hex digit"},
     {"OddHexDigits", {}, "050", "<stdin>: line 1 (input byte 0): '050' is not a whole number"},
-    {"MalformedDescriptor", {"-"}, "05 01 09 02 a1 01",
+    {"MalformedDescriptor",
+     {"-"},
+     "05 01 09 02 a1 01",
      "<stdin>: descriptor byte 4: collection without end collection"},
-    {"MissingCollection", {"--collection", "1"}, kMouseHex,
+    {"MissingCollection",
+     {"--collection", "1"},
+     kMouseHex,
      "<stdin>: no top-level collection 1 (the descriptor has 1)"},
     {"RecordedLengthMismatch", {}, "R: 3 05 01\n", "<stdin>: line 1: R: gives length 3 but has 2 bytes"},
     {"RecordingWithoutDescriptor", {}, "N: mouse\nI: 3 046d c077\n", "line 1: device 0 has no R: line"},
-    {"LongGarbageQuotedShort", {}, "05 01 " + std::string(1000000, 'x'), "line 1 (input byte 6): 'x' is not a hex digit"},
-    {"LongOddWordQuotedShort", {}, "05 01 " + std::string(100001, '0'),
+    {"LongGarbageQuotedShort",
+     {},
+     "05 01 " + std::string(1000000, 'x'),
+     "line 1 (input byte 6): 'x' is not a hex digit"},
+    {"LongOddWordQuotedShort",
+     {},
+     "05 01 " + std::string(100001, '0'),
      "line 1 (input byte 6): '" + std::string(40, '0') + "...' is not a whole number of hex bytes\n"},
     {"MoreBytesThanADescriptorHolds", {}, std::string(2 * 4097, '0'), "line 1 (input byte 0): more than 4096 bytes"},
     {"CommentNotClosed", {}, "05 01\n/* Usage Page", "line 2 (input byte 6): comment '/*' not closed"},
@@ -200,7 +212,10 @@ const ErrorCase kErrors[] = {
     {"MissingFile", {"/nonexistent/descriptor.hex"}, "", "/nonexistent/descriptor.hex: cannot open"},
     {"UnknownOption", {"--frobnicate"}, kMouseHex, "unknown option '--frobnicate'"},
     {"CollectionWithoutNumber", {"--collection"}, kMouseHex, "--collection needs a whole number from 0 to 65535\n"},
-    {"CollectionNotANumber", {"--collection", "x1"}, kMouseHex, "--collection needs a whole number from 0 to 65535, not 'x1'"},
+    {"CollectionNotANumber",
+     {"--collection", "x1"},
+     kMouseHex,
+     "--collection needs a whole number from 0 to 65535, not 'x1'"},
     {"TwoFiles", {"a.hex", "b.hex"}, "", "more than one input file"},
 };
 

@@ -50,8 +50,8 @@ std::string LinesWith(const std::string& text, const std::string& part) {
 
 std::string Input(int index, int switches) {
     return "input 12 " + std::to_string(index) +
-           " crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 crsRDelta=0 switches=" +
-           std::to_string(switches) + "\n";
+           " crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 crsRDelta=0 switches=" + std::to_string(switches) +
+           "\n";
 }
 
 TEST(ToolReplay, PullsAndPlugsPrintChangeLinesInTimeOrder) {
@@ -60,24 +60,25 @@ TEST(ToolReplay, PullsAndPlugsPrintChangeLinesInTimeOrder) {
         "N: panel\n"
         "I: 3 ffff 0064\n";
     int status = -1;
-    const std::string out = ReplayOutput(
-        "D: 0\n" + panel + "P: usb-1/input0\n"
-        "D: 1\n" + panel + "P: usb-2/input0\n"
-        "# qzdev: plug 0.250000\n"             // absent at the start
-        "E: 0.300000 8 01 00 00 00 00 00 00 07\n"
-        "D: 0\n"
-        "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
-        "# qzdev: unplug 0.100000\n"
-        "E: 0.150000 8 01 00 00 00 00 00 00 02\n"  // nobody plugged in: lost
-        "# qzdev: plug 0.200000\n"
-        "E: 0.400000 8 01 00 00 00 00 00 00 03\n",
-        status);
+    const std::string out = ReplayOutput("D: 0\n" + panel +
+                                             "P: usb-1/input0\n"
+                                             "D: 1\n" +
+                                             panel +
+                                             "P: usb-2/input0\n"
+                                             "# qzdev: plug 0.250000\n"  // absent at the start
+                                             "E: 0.300000 8 01 00 00 00 00 00 00 07\n"
+                                             "D: 0\n"
+                                             "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
+                                             "# qzdev: unplug 0.100000\n"
+                                             "E: 0.150000 8 01 00 00 00 00 00 00 02\n"  // nobody plugged in: lost
+                                             "# qzdev: plug 0.200000\n"
+                                             "E: 0.400000 8 01 00 00 00 00 00 00 03\n",
+                                         status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(LinesWith(out, ""), Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" +
-                                     "change 12 1 arrived\n" + Input(1, 7) + Input(0, 3))
+                                      "change 12 1 arrived\n" + Input(1, 7) + Input(0, 3))
         << out;
-    EXPECT_EQ(LinesWith(out, " 12 0 "),
-              Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" + Input(0, 3));
+    EXPECT_EQ(LinesWith(out, " 12 0 "), Input(0, 1) + "change 12 0 removed\n" + "change 12 0 arrived\n" + Input(0, 3));
     EXPECT_EQ(LinesWith(out, " 12 1 "), "change 12 1 arrived\n" + Input(1, 7));
     EXPECT_EQ(LinesWith(out, "change "), "change 12 0 removed\nchange 12 0 arrived\nchange 12 1 arrived\n");
     EXPECT_EQ(out.find("unit 12 1"), std::string::npos) << "the second panel is not there at the start\n" << out;
@@ -90,18 +91,21 @@ TEST(ToolReplay, SeveralDevicesComeOutInTimeOrderTiesByFileThenLineInEveryRun) {
         "I: 3 ffff 0064\n";
     // The second file's first line comes before the first file's, the rest
     // tie; in the first file two devices tie with each other.
-    const std::string first = TempRecording("first",
-        "D: 0\n" + panel + "P: usb-1/input0\n"
-        "D: 1\n" + panel + "P: usb-2/input0\n"
-        "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
-        "D: 0\n"
-        "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
-        "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
-        "D: 1\n"
-        "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
-    const std::string second = TempRecording("second", panel + "P: usb-3/input0\n"
-        "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
-        "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
+    const std::string first = TempRecording("first", "D: 0\n" + panel +
+                                                         "P: usb-1/input0\n"
+                                                         "D: 1\n" +
+                                                         panel +
+                                                         "P: usb-2/input0\n"
+                                                         "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
+                                                         "D: 0\n"
+                                                         "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
+                                                         "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
+                                                         "D: 1\n"
+                                                         "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
+    const std::string second = TempRecording("second", panel +
+                                                           "P: usb-3/input0\n"
+                                                           "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
+                                                           "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
     const std::string expected = Input(2, 5) + Input(1, 2) + Input(0, 1) + Input(0, 3) + Input(1, 4) + Input(2, 6);
     for (int run = 0; run < 10; ++run) {
         int status = -1;

@@ -139,16 +139,19 @@ TEST(Tool, SimulateSettingWithAnEntryThatCannotBeUsedExitsTwoNamingIt) {
 
 TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
     const std::string foreign = TempFile("foreign.rec",
-        "N: real panel\n"
-        "I: 3 06a3 0064\n"
-        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
-        "E: 0.000000 8 01 00 00 00 00 00 00 09\n");
+                                         "N: real panel\n"
+                                         "I: 3 06a3 0064\n"
+                                         "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+                                         "E: 0.000000 8 01 00 00 00 00 00 00 09\n");
     const std::string unknown = TempFile("unknown.rec", "N: stranger\nI: 3 1234 0999\nR: 2 05 01\n");
-    const std::string vendorNote = foreign + ": device 'real panel' (vendor 06a3, product 0064) matches no product "
-                                             "table row: the vendor ID in force is 1234; QZDEV_VENDOR_ID=06a3 would make it match";
+    const std::string vendorNote =
+        foreign +
+        ": device 'real panel' (vendor 06a3, product 0064) matches no product "
+        "table row: the vendor ID in force is 1234; QZDEV_VENDOR_ID=06a3 would make it match";
     const std::string productNote =
-        unknown + ": device 'stranger' (vendor 1234, product 0999) matches no product table row: product 0999 is "
-                  "none of the library's device types";
+        unknown +
+        ": device 'stranger' (vendor 1234, product 0999) matches no product table row: product 0999 is "
+        "none of the library's device types";
     struct Case {
         std::string command;
         std::string environment;
@@ -191,7 +194,8 @@ TEST(Tool, ListAllNamesEveryInterfaceThatIsNoUnitAndWhy) {
         "table row\n",
         "vendor=0xFFFF product=0x0060: type 6 has no free slot\n",
     };
-    for (const std::string& line : expected) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    for (const std::string& line : expected)
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     // The units themselves are listed once, as plain list lists them.
     EXPECT_EQ(run.out.find("other path=sim:0003:ffff:0064"), std::string::npos) << run.out;
     EXPECT_EQ(Tool(args.substr(0, 5) + args.substr(11)).out.find("other "), std::string::npos);
@@ -224,11 +228,11 @@ TEST(Tool, EveryCommandHasHelpAndVersion) {
 
 TEST(Tool, ReplayPrintsEveryRecordedReportInTimeOrder) {
     const std::string panel = TempFile("panel.rec",
-        "N: panel\n"
-        "I: 3 ffff 0064\n"
-        "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
-        "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
-        "E: 0.250000 8 01 00 00 00 00 00 00 00\n");
+                                       "N: panel\n"
+                                       "I: 3 ffff 0064\n"
+                                       "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+                                       "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
+                                       "E: 0.250000 8 01 00 00 00 00 00 00 00\n");
     const ToolRun run = Tool("replay " + panel);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("input 12 0 crsLDelta=1 spdDelta=-8 hdgDelta=-1 altDelta=7 vsDelta=0 "
@@ -274,7 +278,8 @@ TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
         {kV1 + " 0 segs 2 01 02 03 04 0x80", "result 0\nout 12 0 feature 05 01 02 03 04 80\n"},
         {kV1 + " 0 leds 0x80000001", "result 0\nout 12 0 feature 0f 80 00 00 01\n"},
         {kV2 + " 0 brightness 15", "result 0\nout 12 0 output 0e 0f dd dd dd dd dd dd\n"},
-        {"--simulate=" + kModels + "/zephal-v1.rec 0 segs 2 0102030480", "result 0\nout 12 0 feature 05 01 02 03 04 80\n"},
+        {"--simulate=" + kModels + "/zephal-v1.rec 0 segs 2 0102030480",
+         "result 0\nout 12 0 feature 05 01 02 03 04 80\n"},
         {kV1 + " 0 segs 1 '0x01, 0x02, 0x03'", "result 0\nout 12 0 feature 03 01 02 03\n"},
         {kV1 + " 0 inputs",
          "inputs crsLDelta=0 spdDelta=0 hdgDelta=0 altDelta=0 vsDelta=0 crsRDelta=0 switches=5\nresult 0\n"},
@@ -309,7 +314,8 @@ TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
         int reports = 0;
         for (std::string line; std::getline(file, line);) reports += line.rfind("E:", 0) == 0 ? 1 : 0;
         EXPECT_NE(run.out.find("qzdev record: " + std::to_string(reports) + " reports recorded"), std::string::npos)
-            << model << "\n" << run.out;
+            << model << "\n"
+            << run.out;
         std::ifstream written(recorded);
         const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
         // The descriptor listed item by item stands as comments above the R: line.
@@ -417,6 +423,7 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     const std::string bad = TempFile("answer-bad.txt", "2\n");
     const ToolRun refused = Tool("record --duration 0 " + devices + " < " + bad, true);
     EXPECT_EQ(refused.status, 1) << refused.out;
-    EXPECT_NE(refused.out.find("[0-1]: \nqzdev record: no device chosen (a number from 0 to 1 was asked for)"), std::string::npos)
+    EXPECT_NE(refused.out.find("[0-1]: \nqzdev record: no device chosen (a number from 0 to 1 was asked for)"),
+              std::string::npos)
         << refused.out;
 }

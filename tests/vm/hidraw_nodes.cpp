@@ -86,8 +86,8 @@ bool HidrawNodeWatch::waitFor(const HidIdentity& id, bool present, std::chrono::
         }
         node = FindHidrawNode(id);
         if (node.empty() != present) return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd fds{fd_, POLLIN, 0};
         if (poll(&fds, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;

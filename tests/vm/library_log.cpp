@@ -23,7 +23,8 @@ std::vector<DeviceChange> g_changes;  // controlling thread only
 // Runs on a unit's read thread.
 int OnInput(int type, uint16_t index, const void* record) {
     const RecordLayout* layout = RecordLayoutForType(type);
-    std::string text = layout != nullptr ? FormatRecord(*layout, record) : std::string("(a record of a type without layout)");
+    std::string text =
+        layout != nullptr ? FormatRecord(*layout, record) : std::string("(a record of a type without layout)");
     {
         std::lock_guard lock(g_mutex);
         g_records[{type, index}].push_back(std::move(text));

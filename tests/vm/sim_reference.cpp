@@ -27,8 +27,8 @@ UhidReceived FromSim(const platform::sim::SimReceivedReport& report) {
 
 }  // namespace
 
-bool RunSimReference(const std::vector<TestDevice>& devices, const SessionPlan& plan,
-                     std::vector<Observation>& out, std::string& error) {
+bool RunSimReference(const std::vector<TestDevice>& devices, const SessionPlan& plan, std::vector<Observation>& out,
+                     std::string& error) {
     auto bus = std::make_shared<platform::sim::SimBus>();
     std::vector<platform::sim::SimDeviceId> ids;
     for (const TestDevice& device : devices)

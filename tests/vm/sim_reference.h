@@ -15,10 +15,10 @@ namespace qzdev::vmtest {
 
 // What one session showed of one device.
 struct Observation {
-    int infoResult = -1;            // of QZDEV_GetDeviceInfo
+    int infoResult = -1;  // of QZDEV_GetDeviceInfo
     uint16_t version = 0;
     std::string serial;
-    std::string zephalAtOpen;       // type 12 only: the stored input right after QZDEV_Init
+    std::string zephalAtOpen;  // type 12 only: the stored input right after QZDEV_Init
     std::vector<std::string> records;
     std::vector<UhidReceived> received;
     std::vector<uint8_t> featureGets;
@@ -34,7 +34,7 @@ struct SessionPlan {
 // stored input, the played input reports (when planned), the panels' output
 // calls, QZDEV_Close. Leaves the default bus in place after. False (with
 // `error`) when the run itself could not be made.
-bool RunSimReference(const std::vector<TestDevice>& devices, const SessionPlan& plan,
-                     std::vector<Observation>& out, std::string& error);
+bool RunSimReference(const std::vector<TestDevice>& devices, const SessionPlan& plan, std::vector<Observation>& out,
+                     std::string& error);
 
 }  // namespace qzdev::vmtest

@@ -64,7 +64,8 @@ platform::sim::SimDeviceModel TestDevice::simModel(uint16_t version) const {
 }
 
 std::string ExpectedPath(const UhidDeviceParams& params, const std::string& serial) {
-    return Upper(platform::linux_hid::BuildDevicePath({params.bus, params.vendor, params.product, params.phys, serial, {}}));
+    return Upper(
+        platform::linux_hid::BuildDevicePath({params.bus, params.vendor, params.product, params.phys, serial, {}}));
 }
 
 std::string TestDevice::expectedPath() const { return ExpectedPath(uhid->params(), serial); }
@@ -112,13 +113,13 @@ std::vector<TestDevice> LoadTestDevices(const std::string& dir, std::vector<std:
             params.featureReplies = model.featureReplies;
             // Two devices that the kernel would describe alike get different
             // ports, as two units plugged in side by side would.
-            for (int n = 2; !identities.emplace(model.vendorId, model.productId, params.phys, device.serial).second; ++n)
+            for (int n = 2; !identities.emplace(model.vendorId, model.productId, params.phys, device.serial).second;
+                 ++n)
                 params.phys = model.physicalPath.substr(0, kMaxKernelString - 4) + "-" + std::to_string(n);
             device.uhid = std::make_unique<UhidDevice>(std::move(params));
 
-            device.index = static_cast<int>(std::count_if(devices.begin(), devices.end(), [&](const TestDevice& other) {
-                return other.row == device.row;
-            }));
+            device.index = static_cast<int>(std::count_if(
+                devices.begin(), devices.end(), [&](const TestDevice& other) { return other.row == device.row; }));
             if (device.index >= device.row->slots) {
                 notes.push_back(device.label + ": more devices of type " + std::to_string(device.row->typeCode) +
                                 " than slots; left out");

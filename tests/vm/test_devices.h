@@ -21,8 +21,8 @@ struct TestDevice {
     std::string label;  // "file.rec" or "file.rec#D" for a file of several devices
     platform::sim::RecordedDevice recorded;
     const ProductRow* row = nullptr;
-    int index = 0;           // the unit index the library must give it
-    std::string serial;      // as the kernel keeps it (HID_UNIQ, at most 63 bytes)
+    int index = 0;       // the unit index the library must give it
+    std::string serial;  // as the kernel keeps it (HID_UNIQ, at most 63 bytes)
     std::unique_ptr<UhidDevice> uhid;
 
     int type() const { return row->typeCode; }

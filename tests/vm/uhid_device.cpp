@@ -189,9 +189,9 @@ void UhidDevice::handle(const uhid_event& event) {
         const size_t size = std::min<size_t>(req.size, UHID_DATA_MAX);
         {
             std::lock_guard lock(mutex_);
-            received_.push_back({req.rtype == UHID_FEATURE_REPORT ? UhidReceived::Kind::Feature
-                                                                  : UhidReceived::Kind::Output,
-                                 std::vector<uint8_t>(req.data, req.data + size)});
+            received_.push_back(
+                {req.rtype == UHID_FEATURE_REPORT ? UhidReceived::Kind::Feature : UhidReceived::Kind::Output,
+                 std::vector<uint8_t>(req.data, req.data + size)});
         }
         auto reply = std::make_unique<uhid_event>();
         reply->type = UHID_SET_REPORT_REPLY;

@@ -46,9 +46,7 @@ VersionOverrideBus::VersionOverrideBus(std::shared_ptr<platform::HidBus> inner,
     for (auto& [path, version] : versions) versions_[Upper(path)] = version;
 }
 
-std::unique_ptr<platform::InterfaceSet> VersionOverrideBus::presentInterfaces() {
-    return inner_->presentInterfaces();
-}
+std::unique_ptr<platform::InterfaceSet> VersionOverrideBus::presentInterfaces() { return inner_->presentInterfaces(); }
 
 std::unique_ptr<platform::HidHandle> VersionOverrideBus::open(const std::string& path) {
     std::unique_ptr<platform::HidHandle> handle = inner_->open(path);

@@ -71,8 +71,8 @@ std::string Describe(const std::vector<std::string>& lines) {
 std::string Describe(const std::vector<UhidReceived>& reports) {
     std::string text = "[";
     for (const UhidReceived& r : reports)
-        text += (text.size() > 1 ? " | " : "") + std::string(r.kind == UhidReceived::Kind::Feature ? "feature " : "output ") +
-                Hex(r.bytes);
+        text += (text.size() > 1 ? " | " : "") +
+                std::string(r.kind == UhidReceived::Kind::Feature ? "feature " : "output ") + Hex(r.bytes);
     return text + "]";
 }
 
@@ -101,8 +101,7 @@ bool CreateAndWait(Checks& c, HidrawNodeWatch& watch, UhidDevice& uhid, const st
     std::string node;
     const bool appeared = watch.waitFor(uhid.identity(), true, kNodeWait, node);
     return c.check(appeared, name + ": the kernel makes its hidraw node" + (appeared ? " (" + node + ")" : ""),
-                   "no hidraw node within " + std::to_string(kNodeWait.count()) +
-                       " ms (is hid-generic loaded?)");
+                   "no hidraw node within " + std::to_string(kNodeWait.count()) + " ms (is hid-generic loaded?)");
 }
 
 bool DestroyAndWait(Checks& c, HidrawNodeWatch& watch, UhidDevice& uhid, const std::string& name) {
@@ -119,8 +118,8 @@ bool CheckChanges(Checks& c, const std::string& name, const std::vector<DeviceCh
     WaitForChanges(expected.size(), kLibraryWait);
     const std::vector<DeviceChange> got = TakeChanges();
     return c.check(got == expected, name,
-            descriptor ? "got " + Describe(got) + ", expected " + Describe(expected)
-                       : "QZDEV_GetEventDescriptor() is -1: the library watches no device events");
+                   descriptor ? "got " + Describe(got) + ", expected " + Describe(expected)
+                              : "QZDEV_GetEventDescriptor() is -1: the library watches no device events");
 }
 
 DeviceInfo InfoOf(const TestDevice& d, int index, int& result) {

@@ -24,12 +24,12 @@ std::vector<OutputCall> DriveZephalOutputs(int index) {
 std::string ReadZephalInputs(int index) {
     int16_t steps[6] = {};
     uint32_t switches = 0;
-    const int result = QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4],
-                                             &steps[5], &switches);
+    const int result =
+        QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4], &steps[5], &switches);
     if (result != QZDEV_OK) return "result " + std::to_string(result);
     char text[128];
-    std::snprintf(text, sizeof text, "crsL=%d spd=%d hdg=%d alt=%d vs=%d crsR=%d switches=0x%08x", steps[0],
-                  steps[1], steps[2], steps[3], steps[4], steps[5], switches);
+    std::snprintf(text, sizeof text, "crsL=%d spd=%d hdg=%d alt=%d vs=%d crsR=%d switches=0x%08x", steps[0], steps[1],
+                  steps[2], steps[3], steps[4], steps[5], switches);
     return text;
 }
 

@@ -199,8 +199,7 @@ void PrintCapabilityLine(std::ostream& out, const char* type, const HidCapabilit
     out << "  " << cap.reportCount << " x " << cap.bitSize << " bit"
         << "  logical " << cap.logicalMin << ".." << cap.logicalMax << "  data " << cap.dataIndexMin;
     if (cap.dataIndexMax != cap.dataIndexMin) out << ".." << cap.dataIndexMax;
-    out << "  link " << cap.linkCollection << "  at byte " << cap.bytePosition << " bit "
-        << cap.bitPosition << '\n';
+    out << "  link " << cap.linkCollection << "  at byte " << cap.bytePosition << " bit " << cap.bitPosition << '\n';
 }
 
 void PrintListing(std::ostream& out, const ParsedDescriptor& parsed, size_t index) {
@@ -208,15 +207,15 @@ void PrintListing(std::ostream& out, const ParsedDescriptor& parsed, size_t inde
     const HidCaps& caps = collection.caps;
     out << "Top-level collection " << index << " of " << parsed.collections.size() << ": usage page "
         << Hex4(caps.usagePage) << ", usage " << Hex4(caps.usage) << '\n'
-        << "Report byte lengths: input " << caps.inputReportByteLength << ", output "
-        << caps.outputReportByteLength << ", feature " << caps.featureReportByteLength << '\n'
+        << "Report byte lengths: input " << caps.inputReportByteLength << ", output " << caps.outputReportByteLength
+        << ", feature " << caps.featureReportByteLength << '\n'
         << "Link collection nodes: " << caps.numberLinkCollectionNodes << '\n';
-    const uint16_t dataIndices[kReportKindCount] = {
-        caps.numberInputDataIndices, caps.numberOutputDataIndices, caps.numberFeatureDataIndices};
+    const uint16_t dataIndices[kReportKindCount] = {caps.numberInputDataIndices, caps.numberOutputDataIndices,
+                                                    caps.numberFeatureDataIndices};
     for (int k = 0; k < kReportKindCount; ++k) {
         const HidCapabilityLists& lists = collection.of(static_cast<ReportKind>(k));
-        out << kKindNames[k] << ": " << lists.button.size() << " button caps, " << lists.value.size()
-            << " value caps, " << dataIndices[k] << " data indices\n";
+        out << kKindNames[k] << ": " << lists.button.size() << " button caps, " << lists.value.size() << " value caps, "
+            << dataIndices[k] << " data indices\n";
         for (const HidCapability& cap : lists.button) PrintCapabilityLine(out, "button", cap);
         for (const HidCapability& cap : lists.value) PrintCapabilityLine(out, "value ", cap);
     }
@@ -231,8 +230,7 @@ struct CapsOptions {
 };
 
 // Fills `options`; returns the usage error, if any.
-std::optional<std::string> ParseOptions(const std::vector<std::string>& args, CapsOptions& options,
-                                        bool& help) {
+std::optional<std::string> ParseOptions(const std::vector<std::string>& args, CapsOptions& options, bool& help) {
     Arguments words(args);
     while (!words.empty()) {
         const std::string word = words.take();
@@ -263,8 +261,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Ca
 
 }  // namespace
 
-int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err) {
+int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CapsOptions options;
     bool help = false;
     if (const std::optional<std::string> problem = ParseOptions(args, options, help)) {
@@ -277,14 +274,14 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
 
     const bool fromStdin = !options.file || *options.file == "-";
     const std::string inputName = fromStdin ? "<stdin>" : *options.file;
-    const std::string prefix = std::string("qzdev ") + kCommandName + ": " + text::EscapedControlBytes(inputName) + ": ";
+    const std::string prefix =
+        std::string("qzdev ") + kCommandName + ": " + text::EscapedControlBytes(inputName) + ": ";
     std::vector<uint8_t> bytes;
     std::string problem;
     std::string content;
     // Any other file, a device file of another kind included (a terminal as
     // /dev/stdin), is read as the descriptor's text or bytes.
-    const DeviceTarget device =
-        fromStdin ? DeviceTarget{} : FindDeviceTarget(*platform::SelectedBus(), *options.file);
+    const DeviceTarget device = fromStdin ? DeviceTarget{} : FindDeviceTarget(*platform::SelectedBus(), *options.file);
     if (device.kind == TargetKind::Interface) {
         if (!ReadDeviceDescriptor(*platform::SelectedBus(), device.path, bytes, problem)) {
             err << prefix << text::EscapedControlBytes(problem) << '\n';

@@ -14,7 +14,6 @@ namespace qzdev::tool {
 // `args` are the words after "caps". Returns 0 on success, 2 on a usage
 // error, unreadable input, a malformed descriptor or a missing collection
 // (with a message on `err`).
-int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err);
+int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace qzdev::tool

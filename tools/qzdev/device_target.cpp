@@ -5,14 +5,9 @@ namespace qzdev::tool {
 DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word) {
     DeviceTarget target;
     switch (bus.interfaceOfNode(word, target.path)) {
-    case platform::NodeKind::Hid:
-        target.kind = TargetKind::Interface;
-        return target;
-    case platform::NodeKind::NotHid:
-        target.kind = TargetKind::NotHid;
-        return target;
-    case platform::NodeKind::NotANode:
-        break;
+    case platform::NodeKind::Hid: target.kind = TargetKind::Interface; return target;
+    case platform::NodeKind::NotHid: target.kind = TargetKind::NotHid; return target;
+    case platform::NodeKind::NotANode: break;
     }
     if (std::optional<std::string> path = FindPresentInterface(bus, word)) {
         target.kind = TargetKind::Interface;

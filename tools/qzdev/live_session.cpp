@@ -21,7 +21,6 @@ void OnInterrupt() {
     if (g_signalWake) g_signalWake->signal();  // safe in a signal handler
 }
 
-
 }  // namespace
 
 LiveSession::LiveSession(Simulation& simulation) : simulation_(simulation) {
@@ -74,8 +73,7 @@ int LiveSession::OnInput(int type, uint16_t index, const void* record) {
     // Callbacks are serialised by the input mutex: the count is exact.
     const uint64_t line = self->inputLines_.load() + 1;
     if (self->inputLimit_ != 0 && line > self->inputLimit_) return 0;
-    WriteLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' +
-              FormatRecord(*layout, record));
+    WriteLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' + FormatRecord(*layout, record));
     self->inputLines_.store(line);
     if (self->inputLimit_ != 0 && line == self->inputLimit_) self->finish();
     return 0;
@@ -89,13 +87,12 @@ int LiveSession::OnChange(int type, uint16_t index, int event) {
     return 0;
 }
 
-void LiveSession::PrintReceived(platform::sim::SimDeviceId device,
-                                const platform::sim::SimReceivedReport& report) {
+void LiveSession::PrintReceived(platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report) {
     const std::string path = simulation_.bus->pathOf(device);
     const std::optional<UnitSummary> unit = FindUnitSummary(path);
     if (!unit) return;
     std::string line = "out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
-              (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature" : " output");
+                       (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature" : " output");
     text::AppendHexBytes(line, report.bytes, text::HexCase::Lower);
     {
         std::lock_guard lock(outMutex_);
@@ -133,7 +130,8 @@ LiveSession::End LiveSession::Run(std::optional<std::chrono::steady_clock::time_
             return inputLimit_ != 0 && inputLines_.load() >= inputLimit_ ? End::CountReached : End::Finished;
         std::optional<std::chrono::milliseconds> timeout;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return End::Deadline;
             timeout = left;
         }

@@ -26,7 +26,6 @@ constexpr const char* kMonitorHelp =
     "  --timeout SECONDS   stop after this long (fractions allowed)\n"
     "  --help              show this help\n";
 
-
 }  // namespace
 
 int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -68,9 +67,8 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
 
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (timeout)
-        deadline = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(*timeout));
+        deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(*timeout));
     // Simulated devices send their recorded reports at the recorded times.
     std::unique_ptr<platform::sim::RecordingPlayer> player;
     if (simulation.bus) {

@@ -88,8 +88,8 @@ int Call(const Request& request, std::ostream& out) {
     if (request.command == "inputs") {
         int16_t steps[6] = {};
         uint32_t switches = 0;
-        const int result = QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4],
-                                                 &steps[5], &switches);
+        const int result =
+            QZDEV_ZephalGetInputs(index, &steps[0], &steps[1], &steps[2], &steps[3], &steps[4], &steps[5], &switches);
         std::ostringstream line;
         line << "inputs crsLDelta=" << steps[0] << " spdDelta=" << steps[1] << " hdgDelta=" << steps[2]
              << " altDelta=" << steps[3] << " vsDelta=" << steps[4] << " crsRDelta=" << steps[5]
@@ -153,7 +153,8 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (positional.empty() && words.option(word, "--simulate", file)) {
             if (!file) return UsageError(err, "panel", "--simulate needs a recording file");
             simulate.push_back(*file);
-        } else if (positional.empty() && word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
+        } else if (positional.empty() && word.size() > 1 && word[0] == '-' &&
+                   !std::isdigit(static_cast<unsigned char>(word[1]))) {
             return UsageError(err, "panel", "unknown option '" + text::Excerpt(word) + "'");
         } else {
             positional.push_back(word);
@@ -162,8 +163,9 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (positional.size() < 2) return UsageError(err, "panel", "needs a panel index and a command");
     Request request;
     if (!ParseNumber(positional[0], request.index) || request.index < 0)
-        return UsageError(err, "panel", "the panel index needs a number from 0 to " + std::to_string(kMaxIndex) +
-                                            ", not '" + text::Excerpt(positional[0]) + "'");
+        return UsageError(err, "panel",
+                          "the panel index needs a number from 0 to " + std::to_string(kMaxIndex) + ", not '" +
+                              text::Excerpt(positional[0]) + "'");
     request.command = positional[1];
     request.args.assign(positional.begin() + 2, positional.end());
     if (const std::string problem = Check(request); !problem.empty()) return UsageError(err, "panel", problem);

@@ -108,7 +108,8 @@ std::optional<std::string> UnitPath(const std::string& typeWord, const std::stri
         return std::nullopt;
     }
     for (const SurveyedInterface& entry : SurveyWithUnits())
-        if (entry.unit && entry.unit->typeCode == static_cast<int>(type) && entry.unit->index == static_cast<int>(index))
+        if (entry.unit && entry.unit->typeCode == static_cast<int>(type) &&
+            entry.unit->index == static_cast<int>(index))
             return entry.path;
     err << "qzdev record: no unit " << type << ' ' << index << " is attached ('qzdev list' shows those that are)\n";
     return std::nullopt;
@@ -156,13 +157,14 @@ std::vector<std::string> HeaderLines(platform::HidBus& bus, platform::HidHandle&
     platform::DeviceAttributes attributes;
     const bool haveAttributes = handle.attributes(attributes);
     // The comment header: the device's name, then its descriptor item by item.
-    lines.push_back("# " + (details && !details->name.empty() ? text::EscapedControlBytes(details->name) : "(no name)") +
-                    '\n');
+    lines.push_back(
+        "# " + (details && !details->name.empty() ? text::EscapedControlBytes(details->name) : "(no name)") + '\n');
     for (const std::string& item : descriptor::DescribeItems(descriptor)) lines.push_back("# " + item + '\n');
     lines.push_back("#\n");
     lines.push_back("# Recorded by qzdev record " QZDEV_VERSION_TEXT "\n");
     lines.push_back("# Path: " + text::EscapedControlBytes(path) + '\n');
-    if (details && !details->node.empty()) lines.push_back("# Node: " + text::EscapedControlBytes(details->node) + '\n');
+    if (details && !details->node.empty())
+        lines.push_back("# Node: " + text::EscapedControlBytes(details->node) + '\n');
     lines.push_back(HexLine("R: " + std::to_string(descriptor.size()), descriptor));
     // Names and paths come from the device: escaped, they stay on their line.
     if (details && !details->name.empty()) lines.push_back("N: " + text::EscapedControlBytes(details->name) + '\n');
@@ -223,8 +225,8 @@ struct Recorder {
 
     platform::HidHandle& handle;
     platform::LineFile& file;
-    bool dropReportIdByte;  // the device numbers no reports: hidraw gives none
-    platform::WakeEvent& stop;   // set by Ctrl-C or the reader; the main thread waits on it
+    bool dropReportIdByte;         // the device numbers no reports: hidraw gives none
+    platform::WakeEvent& stop;     // set by Ctrl-C or the reader; the main thread waits on it
     platform::WakeEvent readWake;  // ends a read
     uint64_t reports = 0;
     std::string problem;
@@ -235,8 +237,7 @@ struct Recorder {
         for (;;) {
             const platform::ReadResult result = handle.readInput(buffer, readWake);
             switch (result.status) {
-            case platform::ReadStatus::Cancelled:
-                return RecordEnd::Stopped;
+            case platform::ReadStatus::Cancelled: return RecordEnd::Stopped;
             case platform::ReadStatus::Gone: {
                 // Played back, the device is pulled at the same time.
                 const std::string at = TimeText(std::chrono::steady_clock::now() - start);
@@ -247,14 +248,13 @@ struct Recorder {
             case platform::ReadStatus::Failed:
                 if (readWake.waitFor(kFailedReadPause)) return RecordEnd::Stopped;
                 continue;
-            case platform::ReadStatus::Report:
-                break;
+            case platform::ReadStatus::Report: break;
             }
             const size_t skip = dropReportIdByte ? 1 : 0;
             if (result.length <= skip) continue;
             const std::span<const uint8_t> report(buffer.data() + skip, result.length - skip);
-            std::string line = "E: " + TimeText(std::chrono::steady_clock::now() - start) + ' ' +
-                               std::to_string(report.size());
+            std::string line =
+                "E: " + TimeText(std::chrono::steady_clock::now() - start) + ' ' + std::to_string(report.size());
             if (!file.writeLine(HexLine(std::move(line), report), problem)) return RecordEnd::WriteFailed;
             ++reports;
         }
@@ -274,7 +274,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Re
             options.force = true;
         } else if (words.option(word, "--duration", value)) {
             double seconds;
-            if (!value || !ParseSeconds(*value, seconds)) return "--duration needs a number of seconds from 0 to 999999999";
+            if (!value || !ParseSeconds(*value, seconds))
+                return "--duration needs a number of seconds from 0 to 999999999";
             options.duration = seconds;
         } else if (words.option(word, "--output", value)) {
             if (!value) return "--output needs a file name";
@@ -288,7 +289,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Re
             options.device.push_back(word);
         }
     }
-    if (options.device.size() > 2) return "one device at most: '" + text::Excerpt(options.device[2]) + "' is one too many";
+    if (options.device.size() > 2)
+        return "one device at most: '" + text::Excerpt(options.device[2]) + "' is one too many";
     return std::nullopt;
 }
 
@@ -331,8 +333,8 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
     std::unique_ptr<platform::LineFile> file;
     if (options.output) {
         bool exists = false;
-        file = platform::CreateLineFile(*options.output, options.force ? platform::LineFileMode::Replace
-                                                                       : platform::LineFileMode::New,
+        file = platform::CreateLineFile(*options.output,
+                                        options.force ? platform::LineFileMode::Replace : platform::LineFileMode::New,
                                         problem, exists);
         if (!file) {
             err << "qzdev record: " << text::EscapedControlBytes(*options.output) << ": "
@@ -375,7 +377,8 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
     });
     std::optional<std::chrono::milliseconds> timeout;
     if (options.duration)
-        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(*options.duration));
+        timeout =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(*options.duration));
     platform::WaitDeliveringEvents(stop, timeout);
     recorder.readWake.signal();
     reader.join();
@@ -389,11 +392,8 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
         err << "qzdev record: cannot write the recording: " << recorder.problem << "; it holds the " << count
             << " written before\n";
         return kExitFailed;
-    case RecordEnd::Gone:
-        err << "qzdev record: the device was removed; " << count << " recorded\n";
-        return kExitOk;
-    case RecordEnd::Stopped:
-        break;
+    case RecordEnd::Gone: err << "qzdev record: the device was removed; " << count << " recorded\n"; return kExitOk;
+    case RecordEnd::Stopped: break;
     }
     file->writeLine("# " + count + " recorded\n", problem);
     err << "qzdev record: " << count << " recorded\n";

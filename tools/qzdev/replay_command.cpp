@@ -33,7 +33,8 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
             return kExitOk;
         }
         if (word == "--realtime") realtime = true;
-        else if (word.size() > 1 && word[0] == '-') return UsageError(err, "replay", "unknown option '" + text::Excerpt(word) + "'");
+        else if (word.size() > 1 && word[0] == '-')
+            return UsageError(err, "replay", "unknown option '" + text::Excerpt(word) + "'");
         else files.push_back(word);
     }
     if (files.empty()) return UsageError(err, "replay", "no recording file given");

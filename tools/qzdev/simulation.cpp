@@ -18,13 +18,13 @@ void NoteUnmatchedDevices(const platform::sim::RecordedDevices& devices, std::os
         const platform::sim::SimDeviceModel& model = devices.recordings[d].model;
         const DeviceMatch match = MatchDeviceIds(model.vendorId, model.productId);
         if (match == DeviceMatch::Matches) continue;
-        err << "qzdev: " << devices.files[devices.fileOf[d]] << ": device '" << text::EscapedControlBytes(model.name) << "' (vendor "
-            << Hex4(model.vendorId) << ", product " << Hex4(model.productId) << ") matches no product table row: ";
+        err << "qzdev: " << devices.files[devices.fileOf[d]] << ": device '" << text::EscapedControlBytes(model.name)
+            << "' (vendor " << Hex4(model.vendorId) << ", product " << Hex4(model.productId)
+            << ") matches no product table row: ";
         if (match == DeviceMatch::OtherVendor)
-            err << "the vendor ID in force is " << Hex4(MakerVendorId()) << "; QZDEV_VENDOR_ID="
-                << Hex4(model.vendorId) << " would make it match\n";
-        else
-            err << "product " << Hex4(model.productId) << " is none of the library's device types\n";
+            err << "the vendor ID in force is " << Hex4(MakerVendorId()) << "; QZDEV_VENDOR_ID=" << Hex4(model.vendorId)
+                << " would make it match\n";
+        else err << "product " << Hex4(model.productId) << " is none of the library's device types\n";
     }
 }
 

@@ -8,9 +8,7 @@ namespace qzdev::platform::linux_hid {
 
 namespace {
 
-bool NeedsEscape(unsigned char c) {
-    return c < '!' || c > '~' || c == '%' || c == '#' || c == '@' || c == '~';
-}
+bool NeedsEscape(unsigned char c) { return c < '!' || c > '~' || c == '%' || c == '#' || c == '@' || c == '~'; }
 
 std::string Escape(std::string_view text) {
     std::string out;
@@ -50,8 +48,7 @@ std::string BuildDevicePath(const DevicePathParts& parts) {
         const std::string& raw;
         std::string text;
     };
-    std::array<Field, 3> fields{Field{parts.serial, Escape(parts.serial)},
-                                Field{parts.phys, Escape(parts.phys)},
+    std::array<Field, 3> fields{Field{parts.serial, Escape(parts.serial)}, Field{parts.phys, Escape(parts.phys)},
                                 Field{parts.instance, Escape(parts.instance)}};
     auto compose = [&] {
         std::string path = prefix + fields[1].text;

@@ -32,8 +32,7 @@ std::optional<bool> DescriptorUsesReportIds(int fd, const std::string& path) {
     ParsedDescriptor parsed;
     DescriptorError error;
     if (!ParseReportDescriptor(descriptor, parsed, error)) {
-        DebugLog("%s: report descriptor rejected at byte %zu: %s", path.c_str(), error.offset,
-                 error.reason.c_str());
+        DebugLog("%s: report descriptor rejected at byte %zu: %s", path.c_str(), error.offset, error.reason.c_str());
         return std::nullopt;
     }
     return parsed.usesReportIds;
@@ -94,9 +93,7 @@ bool HidrawHandle::attributes(DeviceAttributes& out) {
     return true;
 }
 
-bool HidrawHandle::reportDescriptor(std::vector<uint8_t>& out) {
-    return ReadReportDescriptor(fd_, out) || fail(errno);
-}
+bool HidrawHandle::reportDescriptor(std::vector<uint8_t>& out) { return ReadReportDescriptor(fd_, out) || fail(errno); }
 
 bool HidrawHandle::capabilities(HidCapabilityRecord& out, std::string& problem) {
     std::vector<uint8_t> descriptor;
@@ -119,8 +116,7 @@ ReadResult HidrawHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
 }
 
 bool HidrawHandle::getFeature(std::span<uint8_t> buffer) {
-    if (!FitsIoctl(buffer.size()) || !reportIdFits(buffer))
-        return failWithCode(win_error::kInvalidParameter);
+    if (!FitsIoctl(buffer.size()) || !reportIdFits(buffer)) return failWithCode(win_error::kInvalidParameter);
     int got;
     do {
         got = ioctl(fd_, HIDIOCGFEATURE(buffer.size()), buffer.data());
@@ -133,8 +129,7 @@ bool HidrawHandle::getFeature(std::span<uint8_t> buffer) {
 }
 
 bool HidrawHandle::setFeature(std::span<const uint8_t> report) {
-    if (!FitsIoctl(report.size()) || !reportIdFits(report))
-        return failWithCode(win_error::kInvalidParameter);
+    if (!FitsIoctl(report.size()) || !reportIdFits(report)) return failWithCode(win_error::kInvalidParameter);
     // The ioctl's number says read-write, but the kernel only reads the buffer.
     auto* bytes = const_cast<uint8_t*>(report.data());
     int sent;

@@ -49,8 +49,7 @@ const HidrawNode* FindNode(const std::vector<HidrawNode>& nodes, const std::stri
     return nullptr;
 }
 
-OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node,
-                     OpenLogging logging) {
+OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const HidrawNode& node, OpenLogging logging) {
     const bool log = logging == OpenLogging::Reasons;
     const std::string file = devDir + "/" + node.devName;
     int fd;
@@ -61,8 +60,8 @@ OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const Hi
         const int error = errno;
         if (error == EACCES || error == EPERM) {
             if (log)
-                DebugLog("%s: permission denied opening %s read-write. %s", node.path.c_str(),
-                         file.c_str(), kPermissionHint);
+                DebugLog("%s: permission denied opening %s read-write. %s", node.path.c_str(), file.c_str(),
+                         kPermissionHint);
             return Failure(OpenFailure::AccessDenied);
         }
         if (log) DebugLog("%s: cannot open %s: %s", node.path.c_str(), file.c_str(), std::strerror(error));
@@ -71,8 +70,7 @@ OpenAttempt OpenNode(const SysfsRoot& sysfs, const std::string& devDir, const Hi
 
     // The class entry must still lead to the node scanned: a replug since
     // the scan gives the node number to a new HID device.
-    if (!DescriptorMatches(fd, node) ||
-        sysfs.resolve("class/hidraw/" + node.name).value_or("") != node.sysfsDir) {
+    if (!DescriptorMatches(fd, node) || sysfs.resolve("class/hidraw/" + node.name).value_or("") != node.sysfsDir) {
         if (log) DebugLog("%s: %s is not (or no longer) this device", node.path.c_str(), file.c_str());
         close(fd);
         return Failure(OpenFailure::NotThatDevice);

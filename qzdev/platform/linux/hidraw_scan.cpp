@@ -63,8 +63,7 @@ void ReadUsbDetails(const SysfsRoot& sysfs, HidDeviceDetails& details) {
         details.serial = *serial;
 }
 
-std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs,
-                                               const std::string& nodeClassEntry) {
+std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs, const std::string& nodeClassEntry) {
     HidDeviceDetails details;
     const std::optional<std::string> hidDir = sysfs.resolve(nodeClassEntry + "/device");
     if (!hidDir || hidDir->empty()) return std::nullopt;
@@ -86,8 +85,7 @@ std::optional<HidDeviceDetails> ReadHidDetails(const SysfsRoot& sysfs,
 }
 
 DevicePathParts PathParts(const HidDeviceDetails& details) {
-    return DevicePathParts{details.bus,  details.vendor, details.product,
-                           details.phys, details.serial, {}};
+    return DevicePathParts{details.bus, details.vendor, details.product, details.phys, details.serial, {}};
 }
 
 // The details of one node of /sys/class/hidraw, its path not yet set.

@@ -14,11 +14,9 @@ const HidrawNode* FindSame(const std::vector<HidrawNode>& nodes, const HidrawNod
     return nullptr;
 }
 
-bool NoticeNames(const std::vector<DeviceNotice>& notices, DeviceNotice::Action action,
-                 const std::string& sysfsDir) {
-    return std::any_of(notices.begin(), notices.end(), [&](const DeviceNotice& n) {
-        return n.action == action && n.devPath == sysfsDir;
-    });
+bool NoticeNames(const std::vector<DeviceNotice>& notices, DeviceNotice::Action action, const std::string& sysfsDir) {
+    return std::any_of(notices.begin(), notices.end(),
+                       [&](const DeviceNotice& n) { return n.action == action && n.devPath == sysfsDir; });
 }
 
 }  // namespace
@@ -40,8 +38,7 @@ void HidrawTracker::Start(const std::vector<HidrawNode>& scan) {
 }
 
 std::vector<DeviceEvent> HidrawTracker::Update(const std::vector<DeviceNotice>& notices,
-                                               const std::vector<HidrawNode>& scan,
-                                               Clock::time_point now) {
+                                               const std::vector<HidrawNode>& scan, Clock::time_point now) {
     std::vector<DeviceEvent> events;
 
     // Removals: what the scan no longer shows, and what a notice took away.
@@ -71,8 +68,8 @@ std::vector<DeviceEvent> HidrawTracker::Update(const std::vector<DeviceNotice>& 
     // New nodes, in scan order.
     for (const HidrawNode& node : scan) {
         if (node.sysfsDir.empty()) continue;
-        const bool known = std::any_of(known_.begin(), known_.end(),
-                                       [&](const Tracked& t) { return SameNode(t.node, node); });
+        const bool known =
+            std::any_of(known_.begin(), known_.end(), [&](const Tracked& t) { return SameNode(t.node, node); });
         if (known || FindSame(lingering_, node) != nullptr) continue;
         const bool announced = NoticeNames(notices, DeviceNotice::Action::Add, node.sysfsDir);
         known_.push_back(Tracked{node, false, announced, true, now + kAccessWait});
@@ -92,8 +89,7 @@ std::vector<DeviceEvent> HidrawTracker::Update(const std::vector<DeviceNotice>& 
 
 // True when the arrival is to be reported now; clears `waiting` when the
 // node is done with (reported, or given up for want of a path).
-bool HidrawTracker::waitingArrival(Tracked& tracked, const std::vector<HidrawNode>& scan,
-                                   Clock::time_point now) {
+bool HidrawTracker::waitingArrival(Tracked& tracked, const std::vector<HidrawNode>& scan, Clock::time_point now) {
     if (tracked.node.path.empty()) {
         // Its details could not be read yet; a later scan may read them.
         if (const HidrawNode* fresh = FindSame(scan, tracked.node); fresh && !fresh->path.empty())
@@ -102,8 +98,7 @@ bool HidrawTracker::waitingArrival(Tracked& tracked, const std::vector<HidrawNod
     const bool waitedEnough = now >= tracked.waitUntil;
     if (tracked.node.path.empty()) {
         if (waitedEnough) {
-            DebugLog("%s: the details of its HID device cannot be read; it is left out",
-                     tracked.node.name.c_str());
+            DebugLog("%s: the details of its HID device cannot be read; it is left out", tracked.node.name.c_str());
             tracked.waiting = false;
         }
         return false;
@@ -112,8 +107,7 @@ bool HidrawTracker::waitingArrival(Tracked& tracked, const std::vector<HidrawNod
     if (MayPassAfterArrival(failure) && !waitedEnough) return false;
     if (failure == OpenFailure::AccessDenied) {
         DebugLog("%s (%s): still no read-write access after %lld ms. %s", tracked.node.path.c_str(),
-                 tracked.node.devName.c_str(), static_cast<long long>(kAccessWait.count()),
-                 kPermissionHint);
+                 tracked.node.devName.c_str(), static_cast<long long>(kAccessWait.count()), kPermissionHint);
     }
     tracked.waiting = false;
     tracked.reported = true;

@@ -52,8 +52,8 @@ public:
 
     // Applies the notices received since the last call and a scan made
     // after them; returns the events in the order they are to be handled.
-    std::vector<DeviceEvent> Update(const std::vector<DeviceNotice>& notices,
-                                    const std::vector<HidrawNode>& scan, Clock::time_point now);
+    std::vector<DeviceEvent> Update(const std::vector<DeviceNotice>& notices, const std::vector<HidrawNode>& scan,
+                                    Clock::time_point now);
 
     // When Update should run again for arrivals that wait for access;
     // nullopt when none waits.
@@ -61,10 +61,10 @@ public:
 
 private:
     struct Tracked {
-        HidrawNode node;          // as first scanned (path kept for the removal)
-        bool reported = false;    // its arrival was reported (or it was there at Start)
-        bool announced = false;   // its own add notice has been seen (or it was there at Start)
-        bool waiting = false;     // its arrival waits for the node to open
+        HidrawNode node;         // as first scanned (path kept for the removal)
+        bool reported = false;   // its arrival was reported (or it was there at Start)
+        bool announced = false;  // its own add notice has been seen (or it was there at Start)
+        bool waiting = false;    // its arrival waits for the node to open
         Clock::time_point waitUntil{};
     };
 

@@ -31,8 +31,7 @@ HidrawWatcher::~HidrawWatcher() {
 void HidrawWatcher::Run() {
     std::vector<DeviceNotice> notices;
     for (;;) {
-        std::array<pollfd, 3> fds{pollfd{stop_.descriptor(), POLLIN, 0},
-                                  pollfd{rescan_.descriptor(), POLLIN, 0},
+        std::array<pollfd, 3> fds{pollfd{stop_.descriptor(), POLLIN, 0}, pollfd{rescan_.descriptor(), POLLIN, 0},
                                   pollfd{source_ ? source_->descriptor() : -1, POLLIN, 0}};
         int timeout = -1;
         if (const auto retry = tracker_.nextRetry()) {

@@ -15,8 +15,8 @@ namespace qzdev::platform::linux_hid {
 
 // One datagram as received, with what the socket says about its sender.
 struct KernelMessage {
-    uint32_t senderPortId = 0;               // the sender's netlink port: 0 is the kernel
-    std::optional<uint32_t> senderUid;       // from the credentials passed with it, when any
+    uint32_t senderPortId = 0;          // the sender's netlink port: 0 is the kernel
+    std::optional<uint32_t> senderUid;  // from the credentials passed with it, when any
     std::string_view payload;
 };
 

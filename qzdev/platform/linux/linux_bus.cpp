@@ -47,9 +47,7 @@ std::vector<HidrawNode> LinuxHidBus::scan(ScanKind kind) {
     return nodes;
 }
 
-std::unique_ptr<InterfaceSet> LinuxHidBus::presentInterfaces() {
-    return std::make_unique<NodeSet>(scan());
-}
+std::unique_ptr<InterfaceSet> LinuxHidBus::presentInterfaces() { return std::make_unique<NodeSet>(scan()); }
 
 std::unique_ptr<HidHandle> LinuxHidBus::open(const std::string& path) { return tryOpen(path).handle; }
 
@@ -133,8 +131,12 @@ std::optional<InterfaceDetails> LinuxHidBus::interfaceDetails(const std::string&
     const HidrawNode* node = FindNode(nodes, path);
     if (node == nullptr || !node->details) return std::nullopt;
     const HidDeviceDetails& details = *node->details;
-    return InterfaceDetails{devDir_ + "/" + node->devName, details.name, details.phys, details.bus,
-                            static_cast<uint16_t>(details.vendor), static_cast<uint16_t>(details.product)};
+    return InterfaceDetails{devDir_ + "/" + node->devName,
+                            details.name,
+                            details.phys,
+                            details.bus,
+                            static_cast<uint16_t>(details.vendor),
+                            static_cast<uint16_t>(details.product)};
 }
 
 NodeKind LinuxHidBus::interfaceOfNode(const std::string& file, std::string& path) {

@@ -22,8 +22,9 @@ std::unique_ptr<NoticeSource> OpenNoticeSource() {
         DebugLog("a udev daemon runs, but its monitor cannot be had; using the kernel's uevents");
     }
     if (auto kernel = OpenKernelNoticeSource()) return kernel;
-    DebugLog("no source of device events: units that are plugged in are not seen until the "
-             "next QZDEV_Init, and pulled units only when their reads fail");
+    DebugLog(
+        "no source of device events: units that are plugged in are not seen until the "
+        "next QZDEV_Init, and pulled units only when their reads fail");
     return nullptr;
 }
 

@@ -84,8 +84,7 @@ std::optional<std::string> SysfsRoot::resolve(const std::string& path) const {
     if (canonical.empty()) return std::nullopt;
     if (root_ == "/") return canonical.substr(1);
     if (canonical == root_) return std::string();
-    if (canonical.compare(0, root_.size(), root_) != 0 || canonical[root_.size()] != '/')
-        return std::nullopt;
+    if (canonical.compare(0, root_.size(), root_) != 0 || canonical[root_.size()] != '/') return std::nullopt;
     return canonical.substr(root_.size() + 1);
 }
 

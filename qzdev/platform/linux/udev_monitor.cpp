@@ -38,7 +38,8 @@ public:
             const char* devPath = udev_device_get_devpath(device);
             const char* subsystem = udev_device_get_subsystem(device);
             if (action != nullptr && std::strcmp(action, "add") == 0) notice.action = DeviceNotice::Action::Add;
-            else if (action != nullptr && std::strcmp(action, "remove") == 0) notice.action = DeviceNotice::Action::Remove;
+            else if (action != nullptr && std::strcmp(action, "remove") == 0)
+                notice.action = DeviceNotice::Action::Remove;
             if (devPath != nullptr && devPath[0] == '/') notice.devPath = devPath + 1;
             if (subsystem != nullptr) notice.subsystem = subsystem;
             udev_device_unref(device);

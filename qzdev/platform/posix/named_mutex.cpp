@@ -74,8 +74,8 @@ bool OwnedPrivately(int fd, const std::string& object) {
     struct stat st {};
     if (fstat(fd, &st) < 0) return false;
     if (st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        DebugLog("named mutex %s refused: owner %u, mode %03o", object.c_str(),
-                 static_cast<unsigned>(st.st_uid), static_cast<unsigned>(st.st_mode & 0777));
+        DebugLog("named mutex %s refused: owner %u, mode %03o", object.c_str(), static_cast<unsigned>(st.st_uid),
+                 static_cast<unsigned>(st.st_mode & 0777));
         return false;
     }
     // The umask may have taken the owner's own bits away at creation.
@@ -96,8 +96,7 @@ off_t ObjectSize(int fd) {
 SharedMutex* InitialiseUnderLock(int fd, const std::string& object) {
     const off_t size = ObjectSize(fd);
     if (size < 0) return nullptr;
-    if (static_cast<size_t>(size) < sizeof(SharedMutex) && ftruncate(fd, sizeof(SharedMutex)) < 0)
-        return nullptr;
+    if (static_cast<size_t>(size) < sizeof(SharedMutex) && ftruncate(fd, sizeof(SharedMutex)) < 0) return nullptr;
     SharedMutex* shared = MapObject(fd);
     if (!shared) return nullptr;
     if (shared->ready.load(std::memory_order_acquire) != kReady) {
@@ -208,8 +207,7 @@ int LockWithin(pthread_mutex_t& mutex, std::chrono::milliseconds timeout) {
     const int result = pthread_mutex_clocklock(&mutex, CLOCK_MONOTONIC, &deadline);
 #if defined(__SANITIZE_THREAD__)
     const bool acquired = result == 0 || result == EOWNERDEAD;
-    __tsan_mutex_post_lock(&mutex, __tsan_mutex_try_lock | (acquired ? 0 : __tsan_mutex_try_lock_failed),
-                           0);
+    __tsan_mutex_post_lock(&mutex, __tsan_mutex_try_lock | (acquired ? 0 : __tsan_mutex_try_lock_failed), 0);
 #endif
     return result;
 }
@@ -237,8 +235,7 @@ public:
             pthread_mutex_consistent(mutex_);
             return true;
         }
-        if (result != ETIMEDOUT)
-            DebugLog("named mutex %s: lock failed: %s", object_.c_str(), std::strerror(result));
+        if (result != ETIMEDOUT) DebugLog("named mutex %s: lock failed: %s", object_.c_str(), std::strerror(result));
         return false;
     }
 
@@ -275,8 +272,8 @@ std::unique_ptr<NamedMutex> MakeProcessMutex() {
     auto mutex = std::make_unique<pthread_mutex_t>();
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0) return nullptr;
-    const bool ok = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-                    pthread_mutex_init(mutex.get(), &attr) == 0;
+    const bool ok =
+        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(mutex.get(), &attr) == 0;
     pthread_mutexattr_destroy(&attr);
     if (!ok) return nullptr;
     return std::make_unique<TimedMutex>(std::move(mutex));

@@ -15,8 +15,7 @@ namespace {
 constexpr size_t kMaxRawReport = 4096;
 }  // namespace
 
-size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds,
-                            std::span<uint8_t> buffer) {
+size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds, std::span<uint8_t> buffer) {
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     if (buffer.empty()) return 0;
     size_t offset = deviceUsesReportIds ? 0 : 1;  // room for the ID byte 0
@@ -25,8 +24,7 @@ size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportI
     return n + offset;
 }
 
-ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer,
-                      WakeEvent& wake) {
+ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer, WakeEvent& wake) {
     std::array<pollfd, 2> fds{pollfd{wake.descriptor(), POLLIN, 0}, pollfd{deviceFd, POLLIN, 0}};
     for (;;) {
         const int n = poll(fds.data(), fds.size(), -1);
@@ -46,9 +44,8 @@ ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t>
                 return {ReadStatus::Failed, 0};
             }
             if (got == 0) return {ReadStatus::Gone, 0};  // the other end closed
-            const size_t length = NormaliseInputReport(
-                std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)),
-                deviceUsesReportIds, buffer);
+            const size_t length = NormaliseInputReport(std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)),
+                                                       deviceUsesReportIds, buffer);
             return {ReadStatus::Report, length};
         }
         if (dev & (POLLHUP | POLLERR)) return {ReadStatus::Gone, 0};

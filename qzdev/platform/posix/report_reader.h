@@ -15,13 +15,11 @@ namespace qzdev::platform::posix {
 // Copies a report as the kernel delivers it (no ID byte when the device uses
 // no report IDs) into `buffer` in the library's layout and zeroes the rest.
 // Returns the report's length in that layout, at most buffer.size().
-size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds,
-                            std::span<uint8_t> buffer);
+size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds, std::span<uint8_t> buffer);
 
 // Waits for `deviceFd` to be readable or `wake` to be signalled; the wake
 // event wins when both are ready, so a stop is never delayed by input.
 // `deviceFd` must be non-blocking; each readable event yields one read().
-ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer,
-                      WakeEvent& wake);
+ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer, WakeEvent& wake);
 
 }  // namespace qzdev::platform::posix

@@ -63,8 +63,7 @@ std::shared_ptr<SimBus> MakeRecordedBus(const std::string& list, std::vector<std
             continue;
         }
         RecordingError error;
-        if (!AppendRecordingFile(files[place], devices, error))
-            problems.push_back(entry + ", " + error.message());
+        if (!AppendRecordingFile(files[place], devices, error)) problems.push_back(entry + ", " + error.message());
     }
     return std::make_shared<RecordedBus>(std::move(devices));
 }

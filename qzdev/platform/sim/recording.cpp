@@ -67,8 +67,7 @@ private:
     bool ids(std::string_view rest);
     bool event(std::string_view rest);
     bool unmodifiedEvent(std::string_view rest);
-    bool parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros,
-                          std::vector<uint8_t>& bytes);
+    bool parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros, std::vector<uint8_t>& bytes);
     bool comment(std::string_view rest);
     bool extension(std::string_view keyword, std::string_view args);
     bool fault(const std::vector<std::string_view>& words);
@@ -104,8 +103,7 @@ bool RecordingParser::failAt(int line, std::string reason) {
 
 bool RecordingParser::once(bool& seen, std::string_view what) {
     if (seen) {
-        return fail("second " + std::string(what) + " line for device " +
-                    std::to_string(current_));
+        return fail("second " + std::string(what) + " line for device " + std::to_string(current_));
     }
     seen = true;
     return true;
@@ -124,8 +122,7 @@ bool RecordingParser::parse(std::string_view text, std::vector<RecordedDevice>& 
     if (devices_.empty()) return failAt(0, "no device in the file (no R: line)");
     for (size_t i = 0; i < devices_.size(); ++i) {
         if (!devices_[i].hasDescriptor) {
-            return failAt(devices_[i].firstLine,
-                          "device " + std::to_string(i) + " has no R: line");
+            return failAt(devices_[i].firstLine, "device " + std::to_string(i) + " has no R: line");
         }
     }
     out.clear();
@@ -140,10 +137,8 @@ bool RecordingParser::parseLine(std::string_view line) {
     if (line.size() < 2 || line[1] != ':') return fail("not a recording line: " + Quoted(line));
     const std::string_view rest = TrimSpace(line.substr(2));
     switch (line[0]) {
-    case 'D':
-        return deviceIndex(rest);
-    case 'R':
-        return descriptor(rest);
+    case 'D': return deviceIndex(rest);
+    case 'R': return descriptor(rest);
     case 'N':
         if (!once(current().hasName, "N:")) return false;
         current().recorded.model.name = std::string(rest);
@@ -152,14 +147,10 @@ bool RecordingParser::parseLine(std::string_view line) {
         if (!once(current().hasPhysical, "P:")) return false;
         current().recorded.model.physicalPath = std::string(rest);
         return true;
-    case 'I':
-        return ids(rest);
-    case 'E':
-        return event(rest);
-    case 'B':
-        return unmodifiedEvent(rest);
-    default:
-        return fail("unknown line tag " + Quoted(line.substr(0, 2)));
+    case 'I': return ids(rest);
+    case 'E': return event(rest);
+    case 'B': return unmodifiedEvent(rest);
+    default: return fail("unknown line tag " + Quoted(line.substr(0, 2)));
     }
 }
 
@@ -191,8 +182,8 @@ bool RecordingParser::descriptor(std::string_view rest) {
                     std::to_string(kMaxDescriptorBytes));
     }
     if (words.size() - 1 != length) {
-        return fail("R: gives length " + std::to_string(length) + " but has " +
-                    std::to_string(words.size() - 1) + " bytes");
+        return fail("R: gives length " + std::to_string(length) + " but has " + std::to_string(words.size() - 1) +
+                    " bytes");
     }
     std::vector<uint8_t> bytes;
     std::string_view bad;
@@ -206,8 +197,8 @@ bool RecordingParser::descriptor(std::string_view rest) {
 bool RecordingParser::ids(std::string_view rest) {
     const auto words = SplitWords(rest);
     uint32_t bus, vendor, product;
-    if (words.size() != 3 || !text::ParseHexDigits(words[0], 4, bus) ||
-        !text::ParseHexDigits(words[1], 4, vendor) || !text::ParseHexDigits(words[2], 4, product)) {
+    if (words.size() != 3 || !text::ParseHexDigits(words[0], 4, bus) || !text::ParseHexDigits(words[1], 4, vendor) ||
+        !text::ParseHexDigits(words[2], 4, product)) {
         return fail("I: needs bus, vendor and product in hex (e.g. 'I: 3 1209 0001')");
     }
     Device& device = current();
@@ -227,21 +218,19 @@ bool RecordingParser::parseTimedReport(std::string_view tag, std::string_view re
     const std::string_view time = words[0];
     const size_t dot = time.find('.');
     uint64_t seconds, fraction;
-    if (dot == std::string_view::npos || !ParseDecimal(time.substr(0, dot), seconds) ||
-        time.size() - dot - 1 != 6 || !ParseDecimal(time.substr(dot + 1), fraction) ||
-        seconds > kMaxSeconds) {
+    if (dot == std::string_view::npos || !ParseDecimal(time.substr(0, dot), seconds) || time.size() - dot - 1 != 6 ||
+        !ParseDecimal(time.substr(dot + 1), fraction) || seconds > kMaxSeconds) {
         return fail(name + " time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
     }
     uint64_t length;
     if (!ParseDecimal(words[1], length)) return fail(name + " length is not a number: " + Quoted(words[1]));
     if (length == 0) return fail(name + " report is empty");
     if (length > kMaxReportBytes) {
-        return fail("report of " + std::to_string(length) + " bytes exceeds " +
-                    std::to_string(kMaxReportBytes));
+        return fail("report of " + std::to_string(length) + " bytes exceeds " + std::to_string(kMaxReportBytes));
     }
     if (words.size() - 2 != length) {
-        return fail(name + " gives length " + std::to_string(length) + " but has " +
-                    std::to_string(words.size() - 2) + " bytes");
+        return fail(name + " gives length " + std::to_string(length) + " but has " + std::to_string(words.size() - 2) +
+                    " bytes");
     }
     std::string_view bad;
     if (!ParseHexBytes(words, 2, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
@@ -259,8 +248,7 @@ bool RecordingParser::event(std::string_view rest) {
     Device& device = current();
     if (at < device.lastMicros) return fail("E: time goes backwards");
     device.lastMicros = at;
-    device.recorded.reports.push_back(
-        TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
+    device.recorded.reports.push_back(TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
     return true;
 }
 
@@ -279,8 +267,7 @@ bool RecordingParser::comment(std::string_view rest) {
     rest = TrimSpace(rest.substr(kExtensionPrefix.size()));
     const size_t end = rest.find_first_of(" \t");
     const std::string_view keyword = rest.substr(0, end);
-    const std::string_view args =
-        end == std::string_view::npos ? std::string_view() : TrimSpace(rest.substr(end));
+    const std::string_view args = end == std::string_view::npos ? std::string_view() : TrimSpace(rest.substr(end));
     return extension(keyword, args);
 }
 
@@ -330,8 +317,8 @@ bool RecordingParser::fault(const std::vector<std::string_view>& words) {
     const std::string_view name = words[0];
     if (name == kSendFailsFault) {
         uint64_t count = 1;
-        if (words.size() > 2 || (words.size() == 2 && !ParseDecimal(words[1], count)) ||
-            count == 0 || count > kMaxSendFailures) {
+        if (words.size() > 2 || (words.size() == 2 && !ParseDecimal(words[1], count)) || count == 0 ||
+            count > kMaxSendFailures) {
             return fail("send-fails takes one count from 1 to " + std::to_string(kMaxSendFailures));
         }
         faults.sendFailures = static_cast<int>(count);
@@ -387,8 +374,8 @@ std::string RecordingError::message() const {
     return file + ":" + std::to_string(line) + ": " + reason;
 }
 
-bool ParseRecording(const std::string& text, const std::string& file,
-                    std::vector<RecordedDevice>& devices, RecordingError& error) {
+bool ParseRecording(const std::string& text, const std::string& file, std::vector<RecordedDevice>& devices,
+                    RecordingError& error) {
     std::vector<RecordedDevice> parsed;
     RecordingParser parser(file, error);
     if (!parser.parse(text, parsed)) {
@@ -399,8 +386,7 @@ bool ParseRecording(const std::string& text, const std::string& file,
     return true;
 }
 
-bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices,
-                       RecordingError& error) {
+bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices, RecordingError& error) {
     std::string text;
     std::string reason;
     if (!ReadBoundedFile(file, kMaxRecordingFileBytes, "a recording", text, reason)) {

@@ -57,7 +57,7 @@ struct RecordedDevice {
 
 struct RecordingError {
     std::string file;
-    int line = 0;        // 0 when the file as a whole is at fault (missing, empty)
+    int line = 0;  // 0 when the file as a whole is at fault (missing, empty)
     std::string reason;
     std::string message() const;  // "file:line: reason"
 };
@@ -65,9 +65,8 @@ struct RecordingError {
 // Reads every device of a recording file. False, with `error` filled, when
 // the file is missing, a directory, larger than kMaxRecordingFileBytes or a
 // line is malformed; nothing is returned then.
-bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices,
-                       RecordingError& error);
-bool ParseRecording(const std::string& text, const std::string& file,
-                    std::vector<RecordedDevice>& devices, RecordingError& error);
+bool ReadRecordingFile(const std::string& file, std::vector<RecordedDevice>& devices, RecordingError& error);
+bool ParseRecording(const std::string& text, const std::string& file, std::vector<RecordedDevice>& devices,
+                    RecordingError& error);
 
 }  // namespace qzdev::platform::sim

@@ -42,7 +42,10 @@ struct RecordingPlayer::DeviceTurn {
 };
 
 RecordingPlayer::RecordingPlayer(SimBus& bus, const RecordedDevices& devices, PlayPace pace, PlayHooks hooks)
-    : bus_(bus), devices_(devices), pace_(pace), hooks_(std::move(hooks)),
+    : bus_(bus),
+      devices_(devices),
+      pace_(pace),
+      hooks_(std::move(hooks)),
       steps_(PlayOrder(devices.recordings, devices.fileOf)) {}
 
 RecordingPlayer::~RecordingPlayer() { Stop(); }
@@ -111,8 +114,7 @@ void RecordingPlayer::WaitForFirstReaders(std::vector<DeviceTurn>& turns) {
     for (size_t d = 0; d < devices_.ids.size(); ++d) {
         const SimDeviceId id = devices_.ids[d];
         if (!bus_.present(id) || !ReaderExpected(d, turns[d])) continue;
-        if (!WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, giveUp))
-            turns[d].readByNobody = true;
+        if (!WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, giveUp)) turns[d].readByNobody = true;
     }
     // A program registers its input callback after QZDEV_Init, whose units
     // read at once: the first reports wait for it, but not for ever, since a

@@ -39,8 +39,8 @@ bool ParseDecimal(std::string_view word, uint64_t& out) {
     return true;
 }
 
-bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
-                   std::vector<uint8_t>& out, std::string_view& badWord) {
+bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first, std::vector<uint8_t>& out,
+                   std::string_view& badWord) {
     out.clear();
     for (size_t i = first; i < words.size(); ++i) {
         uint8_t byte;

@@ -16,7 +16,7 @@ std::vector<std::string_view> SplitWords(std::string_view text);
 // Decimal digits only, at most 18 of them.
 bool ParseDecimal(std::string_view word, uint64_t& out);
 // Every word a hex byte; false at the first word that is not.
-bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first,
-                   std::vector<uint8_t>& out, std::string_view& badWord);
+bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first, std::vector<uint8_t>& out,
+                   std::string_view& badWord);
 
 }  // namespace qzdev::platform::sim

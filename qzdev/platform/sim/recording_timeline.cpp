@@ -5,8 +5,7 @@
 
 namespace qzdev::platform::sim {
 
-std::vector<PlayStep> PlayOrder(const std::vector<RecordedDevice>& devices,
-                                const std::vector<size_t>& fileOf) {
+std::vector<PlayStep> PlayOrder(const std::vector<RecordedDevice>& devices, const std::vector<size_t>& fileOf) {
     struct Keyed {
         PlayStep step;
         size_t file;

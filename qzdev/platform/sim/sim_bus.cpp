@@ -55,9 +55,8 @@ SimDeviceId SimBus::addDevice(SimDeviceModel model) {
     device->usesReportIds = UsesReportIds(model.descriptor);
     std::lock_guard lock(state_->mutex);
     device->id = state_->nextId++;
-    device->path = UniqueDevicePath(model, [this](const std::string& key) {
-        return state_->findPresent(key) != nullptr;
-    });
+    device->path =
+        UniqueDevicePath(model, [this](const std::string& key) { return state_->findPresent(key) != nullptr; });
     device->pathKey = PathKey(device->path);
     device->model = std::move(model);
     state_->devices.push_back(device);
@@ -87,9 +86,8 @@ bool SimBus::plug(SimDeviceId id) {
     const auto device = state_->find(id);
     if (!device || device->present) return false;
     if (state_->findPresent(device->pathKey)) {
-        device->path = UniqueDevicePath(device->model, [this](const std::string& key) {
-            return state_->findPresent(key) != nullptr;
-        });
+        device->path = UniqueDevicePath(device->model,
+                                        [this](const std::string& key) { return state_->findPresent(key) != nullptr; });
         device->pathKey = PathKey(device->path);
     }
     device->present = true;

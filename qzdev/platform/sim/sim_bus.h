@@ -22,26 +22,26 @@ namespace qzdev::platform::sim {
 
 // Faults a simulated device can be told to show.
 struct SimFaults {
-    bool openFails = false;            // every open of the path fails
-    bool descriptorUnreadable = false; // the report descriptor cannot be read
-    bool featureGetFails = false;      // every feature GET fails
-    int sendFailures = 0;              // the next N feature SETs / output writes fail
-    bool readsFail = false;            // every input read fails (the device stays present)
-    bool detailFails = false;          // enumeration cannot read this member's path
+    bool openFails = false;             // every open of the path fails
+    bool descriptorUnreadable = false;  // the report descriptor cannot be read
+    bool featureGetFails = false;       // every feature GET fails
+    int sendFailures = 0;               // the next N feature SETs / output writes fail
+    bool readsFail = false;             // every input read fails (the device stays present)
+    bool detailFails = false;           // enumeration cannot read this member's path
 };
 
 // Everything that describes one simulated device. What a plain recording
 // does not say keeps the neutral value: version 0, no serial number, no
 // reply to feature GETs.
 struct SimDeviceModel {
-    std::string name;                  // N: line
-    std::string physicalPath;          // P: line
-    uint16_t busType = 3;              // I: line (3 = USB)
+    std::string name;          // N: line
+    std::string physicalPath;  // P: line
+    uint16_t busType = 3;      // I: line (3 = USB)
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     uint16_t versionNumber = 0;
     std::optional<std::string> serialNumber;
-    std::vector<uint8_t> descriptor;   // R: line
+    std::vector<uint8_t> descriptor;  // R: line
     // Replies to feature GETs by report ID; the reply's byte 0 is the
     // report ID the device answers with (a reply whose ID differs from the
     // one asked for is what a faulty device returns).
@@ -135,8 +135,8 @@ public:
     // What the device received and was asked.
     std::vector<SimReceivedReport> received(SimDeviceId id) const;
     std::vector<uint8_t> featureGetsAsked(SimDeviceId id) const;  // report IDs in order
-    int openCount(SimDeviceId id) const;       // successful opens so far
-    int openHandles(SimDeviceId id) const;     // handles open now
+    int openCount(SimDeviceId id) const;                          // successful opens so far
+    int openHandles(SimDeviceId id) const;                        // handles open now
 
     // Called on the sending thread whenever a device receives a report
     // (successful sends only).

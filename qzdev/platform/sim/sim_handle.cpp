@@ -98,14 +98,9 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             ++device_->inputRead;
             wakeWaiters = state_->progressAwaited(*device_, link_->unread);
             break;
-        case ReadStatus::Gone:
-            fail(win_error::kDeviceNotConnected);
-            break;
-        case ReadStatus::Failed:
-            fail(win_error::kGenFailure);
-            break;
-        case ReadStatus::Cancelled:
-            break;
+        case ReadStatus::Gone: fail(win_error::kDeviceNotConnected); break;
+        case ReadStatus::Failed: fail(win_error::kGenFailure); break;
+        case ReadStatus::Cancelled: break;
         }
     }
     if (wakeWaiters) state_->readProgress.notify_all();

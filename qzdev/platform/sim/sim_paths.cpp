@@ -16,12 +16,9 @@ std::string IdentityPath(const SimDeviceModel& model) {
 
 }  // namespace
 
-std::string PathKey(std::string_view path) {
-    return text::UpperCasedAscii(path);
-}
+std::string PathKey(std::string_view path) { return text::UpperCasedAscii(path); }
 
-std::string UniqueDevicePath(const SimDeviceModel& model,
-                             const std::function<bool(const std::string&)>& taken) {
+std::string UniqueDevicePath(const SimDeviceModel& model, const std::function<bool(const std::string&)>& taken) {
     if (!model.path.empty() && !taken(PathKey(model.path))) return model.path;
     const std::string base = model.path.empty() ? IdentityPath(model) : model.path;
     // There are finitely many present devices, so a free number is found.

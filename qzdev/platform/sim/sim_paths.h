@@ -23,7 +23,6 @@ std::string PathKey(std::string_view path);
 
 // The path for `model`; `taken` tells whether a present device already uses
 // a path (given as its PathKey).
-std::string UniqueDevicePath(const SimDeviceModel& model,
-                             const std::function<bool(const std::string&)>& taken);
+std::string UniqueDevicePath(const SimDeviceModel& model, const std::function<bool(const std::string&)>& taken);
 
 }  // namespace qzdev::platform::sim

@@ -21,7 +21,7 @@ namespace qzdev::platform::sim {
 
 // One open handle as the device sees it.
 struct HandleLink {
-    uint64_t id = 0;       // 1, 2, 3 ... per device, in open order
+    uint64_t id = 0;  // 1, 2, 3 ... per device, in open order
     // The device's end; null once removed. Shared with a send in progress,
     // which runs outside the bus lock.
     std::shared_ptr<SimChannelDevice> channel;

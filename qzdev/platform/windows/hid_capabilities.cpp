@@ -110,8 +110,8 @@ void ReadKind(PHIDP_PREPARSED_DATA data, HIDP_REPORT_TYPE type, const HidCaps& s
 
     std::vector<HIDP_BUTTON_CAPS> buttons(summary.numberButtonCaps(kind));
     USHORT buttonCount = static_cast<USHORT>(buttons.size());
-    if (buttonCount == 0 || HidP_GetSpecificButtonCaps(type, 0, 0, 0, buttons.data(), &buttonCount, data) !=
-                                HIDP_STATUS_SUCCESS)
+    if (buttonCount == 0 ||
+        HidP_GetSpecificButtonCaps(type, 0, 0, 0, buttons.data(), &buttonCount, data) != HIDP_STATUS_SUCCESS)
         buttonCount = 0;
     for (USHORT i = 0; i < buttonCount && i < buttons.size(); ++i) lists.button.push_back(CommonPart(buttons[i]));
 
@@ -125,7 +125,8 @@ void ReadKind(PHIDP_PREPARSED_DATA data, HIDP_REPORT_TYPE type, const HidCaps& s
     auto& lengths = record.usageListLengths[static_cast<int>(kind)];
     lengths[0] = HidP_MaxUsageListLength(type, 0, data);
     for (const HidCapability& cap : lists.button) {
-        if (!lengths.contains(cap.usagePage)) lengths[cap.usagePage] = HidP_MaxUsageListLength(type, cap.usagePage, data);
+        if (!lengths.contains(cap.usagePage))
+            lengths[cap.usagePage] = HidP_MaxUsageListLength(type, cap.usagePage, data);
     }
 }
 

@@ -83,16 +83,13 @@ void OnDeviceChange(WPARAM event, LPARAM data) {
 
 LRESULT CALLBACK NotifyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DEVICECHANGE:
-        OnDeviceChange(wParam, lParam);
-        return TRUE;
+    case WM_DEVICECHANGE: OnDeviceChange(wParam, lParam); return TRUE;
     case kPostedBroadcast: {
         SendMessageA(window, WM_DEVICECHANGE, wParam, lParam);
         std::free(reinterpret_cast<void*>(lParam));
         return 0;
     }
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+    default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -139,9 +136,8 @@ bool CreateNotifyWindow(HINSTANCE instance) {
         DebugLog("notification window: RegisterClassExA failed, error %lu", GetLastError());
         return false;
     }
-    g_state.window = CreateWindowExA(0, kNotifyWindowClass, kNotifyWindowTitle, WS_OVERLAPPEDWINDOW,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                     nullptr, instance, nullptr);
+    g_state.window = CreateWindowExA(0, kNotifyWindowClass, kNotifyWindowTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (g_state.window == nullptr) {
         DebugLog("notification window: CreateWindowExA failed, error %lu", GetLastError());
         return false;

@@ -20,10 +20,8 @@ bool MeansDeviceGone(uint32_t error) {
     case ERROR_INVALID_HANDLE:
     case ERROR_BAD_COMMAND:
     case ERROR_BROKEN_PIPE:
-    case ERROR_PIPE_NOT_CONNECTED:
-        return true;
-    default:
-        return false;
+    case ERROR_PIPE_NOT_CONNECTED: return true;
+    default: return false;
     }
 }
 

@@ -100,9 +100,7 @@ public:
     explicit PipeReader(HANDLE pipe) : pipe_(pipe) {}
     ~PipeReader() override { CloseHandle(pipe_); }
 
-    ReadResult read(std::span<uint8_t> buffer, WakeEvent& wake) override {
-        return reader_.read(pipe_, buffer, wake);
-    }
+    ReadResult read(std::span<uint8_t> buffer, WakeEvent& wake) override { return reader_.read(pipe_, buffer, wake); }
 
 private:
     const HANDLE pipe_;
@@ -113,9 +111,9 @@ private:
 
 SimChannel OpenSimChannel(bool deviceUsesReportIds) {
     const std::string name = NextPipeName();
-    HANDLE server = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBuffer, 0, 0,
-                                     nullptr);
+    HANDLE server =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, kPipeBuffer, 0, 0, nullptr);
     if (server == INVALID_HANDLE_VALUE) return {};
     HANDLE client = CreateFileA(name.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);

@@ -15,7 +15,8 @@ HANDLE Handle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
 WakeEvent::WakeEvent() {
     HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (event == nullptr)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "no wake event (CreateEvent)");
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                "no wake event (CreateEvent)");
     native_ = reinterpret_cast<std::intptr_t>(event);
 }
 

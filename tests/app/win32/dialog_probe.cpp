@@ -52,8 +52,8 @@ bool Same(const PixelRect& a, const PixelRect& b) {
 zephalchk::BaseUnits FontBaseUnits() {
     const zephalchk::DialogTemplate& dialog = zephalchk::MainDialogTemplate();
     HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontA(-MulDiv(dialog.fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0,
-                             0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, dialog.fontName);
+    HFONT font = CreateFontA(-MulDiv(dialog.fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, dialog.fontName);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
@@ -110,7 +110,8 @@ void CheckControls(HWND dialog) {
             return;
         }
         const PixelRect found = ClientRectOf(child, dialog);
-        if (!Same(found, expected)) Fail("lamp " + std::to_string(lamp) + " at " + Text(found) + ", Linux " + Text(expected));
+        if (!Same(found, expected))
+            Fail("lamp " + std::to_string(lamp) + " at " + Text(found) + ", Linux " + Text(expected));
     }
 }
 
@@ -139,7 +140,8 @@ void ScreenshotAndLamps(HWND dialog, const std::string& file) {
     }
     SelectObject(memory, old);
     const int stride = (width * 3 + 3) & ~3;
-    BITMAPFILEHEADER header{0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
+    BITMAPFILEHEADER header{0x4D42,
+                            static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + stride * height),
                             0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
@@ -248,7 +250,8 @@ void CheckBlanking(const std::string& reportsFile) {
     }
     for (size_t i = 0; i < expected.size(); ++i) {
         const std::string& got = unit0[unit0.size() - expected.size() + i];
-        if (got != expected[i]) Fail("blanking report " + std::to_string(i + 1) + ": \"" + got + "\", expected \"" + expected[i] + "\"");
+        if (got != expected[i])
+            Fail("blanking report " + std::to_string(i + 1) + ": \"" + got + "\", expected \"" + expected[i] + "\"");
     }
 }
 
@@ -325,6 +328,7 @@ int main(int argc, char** argv) {
     CloseHandle(process.hProcess);
     CheckBlanking(reports);
 
-    if (g_failures == 0) std::printf("zephalchk.exe: dialog, focus, lamps, About box, virtual panel and blanking as expected\n");
+    if (g_failures == 0)
+        std::printf("zephalchk.exe: dialog, focus, lamps, About box, virtual panel and blanking as expected\n");
     return g_failures == 0 ? 0 : 1;
 }

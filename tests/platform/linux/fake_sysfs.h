@@ -21,8 +21,7 @@ public:
         base_ = pattern;
         fs::create_directories(sys() / "class/hidraw");
         fs::create_directories(dev());
-        fs::copy(fs::path(QZDEV_TEST_DATA_DIR) / "sysfs/devices", sys() / "devices",
-                 fs::copy_options::recursive);
+        fs::copy(fs::path(QZDEV_TEST_DATA_DIR) / "sysfs/devices", sys() / "devices", fs::copy_options::recursive);
         linkNodes(sys() / "devices");
     }
     ~FakeSysfs() { std::filesystem::remove_all(base_); }

@@ -149,7 +149,9 @@ TEST_F(Tracker, ArrivalWaitsWhileAccessMayStillBeGranted) {
     const Case cases[] = {
         {"opens at once", {OpenFailure::None}, 0ms},
         {"another kind of failure: no use waiting", {OpenFailure::NotThatDevice}, 0ms},
-        {"access granted on the third try", {OpenFailure::AccessDenied, OpenFailure::AccessDenied, OpenFailure::None}, 2 * R},
+        {"access granted on the third try",
+         {OpenFailure::AccessDenied, OpenFailure::AccessDenied, OpenFailure::None},
+         2 * R},
         {"device file appears on the second try", {OpenFailure::NodeMissing, OpenFailure::None}, R},
         {"never granted: reported once the wait is over", {OpenFailure::AccessDenied}, W, true},
     };

@@ -26,8 +26,8 @@ std::string Message(const std::string& header, const std::vector<std::string>& k
 }
 
 std::string HidrawMessage(const std::string& action) {
-    return Message(action + "@" + kNode, {"ACTION=" + action, "DEVPATH=" + kNode, "SUBSYSTEM=hidraw",
-                                          "MAJOR=245", "MINOR=3", "DEVNAME=hidraw3", "SEQNUM=4711"});
+    return Message(action + "@" + kNode, {"ACTION=" + action, "DEVPATH=" + kNode, "SUBSYSTEM=hidraw", "MAJOR=245",
+                                          "MINOR=3", "DEVNAME=hidraw3", "SEQNUM=4711"});
 }
 
 TEST(KernelUevent, BelievesOnlyWellFormedMessagesFromTheKernel) {
@@ -47,7 +47,8 @@ TEST(KernelUevent, BelievesOnlyWellFormedMessagesFromTheKernel) {
         {"udev's own format", 0, 0u, "libudev\0"s + add, false},
         {"no header", 0, 0u, Message("ACTION=add", {"DEVPATH=" + kNode, "SUBSYSTEM=hidraw"}), false},
         {"header without a path", 0, 0u, Message("add@", {"ACTION=add", "DEVPATH=", "SUBSYSTEM=hidraw"}), false},
-        {"relative path", 0, 0u, Message("add@devices/x", {"ACTION=add", "DEVPATH=devices/x", "SUBSYSTEM=hidraw"}), false},
+        {"relative path", 0, 0u, Message("add@devices/x", {"ACTION=add", "DEVPATH=devices/x", "SUBSYSTEM=hidraw"}),
+         false},
         {"no field ends the header", 0, 0u, "add@" + kNode, false},
         {"ACTION disagrees with the header", 0, 0u,
          Message("add@" + kNode, {"ACTION=remove", "DEVPATH=" + kNode, "SUBSYSTEM=hidraw"}), false},
@@ -70,8 +71,8 @@ TEST(KernelUevent, BelievesOnlyWellFormedMessagesFromTheKernel) {
 
 TEST(KernelUevent, ReadsTheAction) {
     const std::pair<const char*, DeviceNotice::Action> cases[] = {
-        {"add", DeviceNotice::Action::Add},       {"remove", DeviceNotice::Action::Remove},
-        {"change", DeviceNotice::Action::Other},  {"bind", DeviceNotice::Action::Other},
+        {"add", DeviceNotice::Action::Add},      {"remove", DeviceNotice::Action::Remove},
+        {"change", DeviceNotice::Action::Other}, {"bind", DeviceNotice::Action::Other},
         {"unbind", DeviceNotice::Action::Other},
     };
     for (const auto& [action, expected] : cases) {

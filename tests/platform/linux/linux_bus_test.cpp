@@ -74,8 +74,7 @@ TEST_F(LinuxBus, ReadsEveryNodeInSysfsOrder) {
     }
     EXPECT_EQ(nodes[3].major, 245u);
     EXPECT_EQ(nodes[3].minor, 3u);
-    EXPECT_EQ(nodes[0].details->sysfsDir,
-              "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:FFFF:0064.0001");
+    EXPECT_EQ(nodes[0].details->sysfsDir, "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/0003:FFFF:0064.0001");
 }
 
 TEST_F(LinuxBus, PrefersTheUsbSerialToHidUniq) {
@@ -88,8 +87,7 @@ TEST_F(LinuxBus, PrefersTheUsbSerialToHidUniq) {
 
 TEST_F(LinuxBus, InterfaceSetListsPathsAndFlagsUnreadableMembers) {
     // A class entry whose device went away during the scan.
-    std::filesystem::create_directory_symlink("../../devices/gone/hidraw9",
-                                              fake.sys() / "class/hidraw/hidraw9");
+    std::filesystem::create_directory_symlink("../../devices/gone/hidraw9", fake.sys() / "class/hidraw/hidraw9");
     LinuxHidBus bus(sysfs, fake.dev().string());
     const auto set = bus.presentInterfaces();
     ASSERT_TRUE(set);
@@ -135,8 +133,7 @@ TEST_F(LinuxBus, OpenFindsTheNodeOfAPathAndConfirmsIt) {
         {kPanelInput0, OpenFailure::NotThatDevice},
         {Upper(kPanelInput1), OpenFailure::NotThatDevice},
         {kNoSerial, OpenFailure::NodeMissing},  // hidraw2 has no device file
-        {"hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input0",
-         OpenFailure::NoSuchPath},  // serial left out
+        {"hid:0003:0000FFFF:00000064:usb-0000:00:14.0-2/input0", OpenFailure::NoSuchPath},  // serial left out
         {"/dev/hidraw0", OpenFailure::NoSuchPath},
         {"", OpenFailure::NoSuchPath},
     };
@@ -184,14 +181,12 @@ TEST_F(LinuxBus, NamesAnInterfacesDetailsAndWhyItCannotBeOpened) {
 TEST_F(LinuxBus, OpenLooksAgainWhenTheLastScanIsOutOfDate) {
     LinuxHidBus bus(sysfs, fake.dev().string());
     ASSERT_TRUE(bus.presentInterfaces());
-    const auto node =
-        fake.sys() / "devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/0003:FFFF:0068.0003/hidraw";
+    const auto node = fake.sys() / "devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.0/0003:FFFF:0068.0003/hidraw";
     std::filesystem::rename(node / "hidraw2", node / "hidraw8");
     std::ofstream(node / "hidraw8/uevent") << "MAJOR=245\nMINOR=8\nDEVNAME=hidraw8\n";
     std::filesystem::remove(fake.sys() / "class/hidraw/hidraw2");
-    std::filesystem::create_directory_symlink(
-        std::filesystem::relative(node / "hidraw8", fake.sys() / "class/hidraw"),
-        fake.sys() / "class/hidraw/hidraw8");
+    std::filesystem::create_directory_symlink(std::filesystem::relative(node / "hidraw8", fake.sys() / "class/hidraw"),
+                                              fake.sys() / "class/hidraw/hidraw8");
     std::ofstream(fake.dev() / "hidraw8") << "not a device";
     // Reaching the device file shows that the new node was found.
     EXPECT_EQ(bus.tryOpen(kNoSerial).failure, OpenFailure::NotThatDevice);

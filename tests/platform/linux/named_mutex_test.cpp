@@ -255,8 +255,7 @@ TEST_F(NamedMutexTest, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
         EXPECT_EQ(fs::exists(file), c.inRuntimeDir);
         EXPECT_EQ(ShmObjectExists(object), !c.inRuntimeDir);
         if (c.inRuntimeDir) {
-            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         }
         fs::remove(file);
         TearDown();

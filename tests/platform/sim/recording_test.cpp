@@ -69,8 +69,7 @@ TEST(RecordingParser, WellFormedLines) {
              EXPECT_EQ(d.model.vendorId, 0xabcd);
              EXPECT_EQ(d.model.productId, 0x00ef);
          }},
-        {"padded and unpadded seconds",
-         "R: 1 c0\nE: 1.250000 2 01 02\nE: 000002.000001 1 ff\nE: 2.000001 1 00\n",
+        {"padded and unpadded seconds", "R: 1 c0\nE: 1.250000 2 01 02\nE: 000002.000001 1 ff\nE: 2.000001 1 00\n",
          [](const RecordedDevice& d) {
              ASSERT_EQ(d.reports.size(), 3u);
              EXPECT_DOUBLE_EQ(d.reports[0].seconds, 1.25);
@@ -103,8 +102,7 @@ TEST(RecordingParser, WellFormedLines) {
              EXPECT_TRUE(d.model.faults.descriptorUnreadable);
              EXPECT_TRUE(d.model.faults.featureGetFails);
          }},
-        {"version without 0x, send-fails without a count",
-         "R: 1 c0\n# qzdev: version 105\n# qzdev: fault send-fails\n",
+        {"version without 0x, send-fails without a count", "R: 1 c0\n# qzdev: version 105\n# qzdev: fault send-fails\n",
          [](const RecordedDevice& d) {
              EXPECT_EQ(d.model.versionNumber, 0x0105);
              EXPECT_EQ(d.model.faults.sendFailures, 1);
@@ -155,46 +153,37 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
         {"second R: for one device", header + "R: 1 c0\n", 3, "second R: line"},
         {"second N: for one device", header + "N: y\n", 3, "second N: line"},
         {"E: before R:", "N: x\nE: 0.000000 1 00\nR: 1 c0\n", 2, "before the R: line"},
-        {"E: length does not match", header + "E: 0.000000 3 01 02\n", 3,
-         "gives length 3 but has 2"},
+        {"E: length does not match", header + "E: 0.000000 3 01 02\n", 3, "gives length 3 but has 2"},
         {"E: empty report", header + "E: 0.000000 0\n", 3, "empty"},
         {"E: report longer than 4096", header + "E: 0.000000 4097\n", 3, "exceeds 4096"},
         {"E: microseconds not 6 digits", header + "E: 1.25 1 00\n", 3, "6-digit microseconds"},
         {"E: time without a dot", header + "E: 1 1 00\n", 3, "6-digit microseconds"},
         {"E: time not a number", header + "E: x.000000 1 00\n", 3, "6-digit microseconds"},
-        {"E: time goes backwards", header + "E: 1.000000 1 00\nE: 0.999999 1 00\n", 4,
-         "backwards"},
+        {"E: time goes backwards", header + "E: 1.000000 1 00\nE: 0.999999 1 00\n", 4, "backwards"},
         {"E: byte not hex", header + "E: 0.000000 1 g0\n", 3, "not a hex byte"},
         {"I: too few numbers", header + "I: 3 1209\n", 3, "I: needs bus, vendor and product"},
         {"I: not hex", header + "I: 3 12g9 0001\n", 3, "I: needs"},
         {"I: more than 16 bits", header + "I: 3 12345 0001\n", 3, "I: needs"},
         {"D: index skipped", header + "D: 2\n", 3, "out of order"},
         {"D: not a number", header + "D: one\n", 3, "D: needs a device index"},
-        {"D: device never given an R: line", header + "D: 1\nN: second\n", 3,
-         "device 1 has no R: line"},
+        {"D: device never given an R: line", header + "D: 1\nN: second\n", 3, "device 1 has no R: line"},
         {"unknown tag", header + "X: 1\n", 3, "unknown line tag 'X:'"},
         {"lower-case tag", header + "e: 0.000000 1 00\n", 3, "unknown line tag 'e:'"},
         {"not a recording line", header + "hello\n", 3, "not a recording line"},
-        {"unknown extension keyword", header + "# qzdev: serail SN1\n", 3,
-         "unknown qzdev keyword 'serail'"},
+        {"unknown extension keyword", header + "# qzdev: serail SN1\n", 3, "unknown qzdev keyword 'serail'"},
         {"extension without keyword", header + "# qzdev:\n", 3, "without a keyword"},
         {"version too large", header + "# qzdev: version 0x10000\n", 3, "version needs"},
         {"version not hex", header + "# qzdev: version 2.00\n", 3, "version needs"},
-        {"second version", header + "# qzdev: version 1\n# qzdev: version 2\n", 4,
-         "second version line"},
+        {"second version", header + "# qzdev: version 1\n# qzdev: version 2\n", 4, "second version line"},
         {"serial without text", header + "# qzdev: serial\n", 3, "serial needs a text"},
         {"feature without bytes", header + "# qzdev: feature\n", 3, "feature needs"},
         {"feature not hex", header + "# qzdev: feature 02 1\n", 3, "not a hex byte: '1'"},
-        {"second feature reply for one ID",
-         header + "# qzdev: feature 02 01\n# qzdev: feature 02 02\n", 4,
+        {"second feature reply for one ID", header + "# qzdev: feature 02 01\n# qzdev: feature 02 02\n", 4,
          "second feature reply for report ID 0x02"},
-        {"unknown fault", header + "# qzdev: fault sends-fail 2\n", 3,
-         "unknown fault 'sends-fail'"},
-        {"count on a fault without one", header + "# qzdev: fault reads-fail 2\n", 3,
-         "takes no count"},
+        {"unknown fault", header + "# qzdev: fault sends-fail 2\n", 3, "unknown fault 'sends-fail'"},
+        {"count on a fault without one", header + "# qzdev: fault reads-fail 2\n", 3, "takes no count"},
         {"send-fails count zero", header + "# qzdev: fault send-fails 0\n", 3, "send-fails takes"},
-        {"send-fails count not a number", header + "# qzdev: fault send-fails -1\n", 3,
-         "send-fails takes"},
+        {"send-fails count not a number", header + "# qzdev: fault send-fails -1\n", 3, "send-fails takes"},
         {"fault without name", header + "# qzdev: fault\n", 3, "fault needs a name"},
         {"unplug without a time", header + "# qzdev: unplug\n", 3, "unplug needs one time"},
         {"plug time with 7 decimals", header + "# qzdev: plug 1.0000001\n", 3, "plug needs one time"},
@@ -207,9 +196,8 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
         {"B: before R:", "B: 0.000000 1 00\nR: 1 c0\n", 1, "B: before the R: line"},
         {"B: length does not match", header + "B: 0.000000 2 01\n", 3, "B: gives length 2 but has 1"},
         {"byte-order mark not at the start", header + "\xEF\xBB\xBFN: y\n", 3, "not a recording line"},
-        {"control bytes and long lines quoted short and escaped",
-         header + "\x1b[2J" + std::string(100000, 'x') + "\n", 3,
-         "not a recording line: '\\x1b[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
+        {"control bytes and long lines quoted short and escaped", header + "\x1b[2J" + std::string(100000, 'x') + "\n",
+         3, "not a recording line: '\\x1b[2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"},
         {"empty file", "", 0, "no device"},
         {"only comments", "# nothing recorded\n\n", 0, "no device"},
     };
@@ -226,10 +214,8 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
 }
 
 TEST(RecordingParser, ErrorMessageNamesFileAndLine) {
-    EXPECT_EQ((RecordingError{"panel.hid", 7, "E: report is empty"}).message(),
-              "panel.hid:7: E: report is empty");
-    EXPECT_EQ((RecordingError{"panel.hid", 0, "no device in the file"}).message(),
-              "panel.hid: no device in the file");
+    EXPECT_EQ((RecordingError{"panel.hid", 7, "E: report is empty"}).message(), "panel.hid:7: E: report is empty");
+    EXPECT_EQ((RecordingError{"panel.hid", 0, "no device in the file"}).message(), "panel.hid: no device in the file");
 
     std::vector<RecordedDevice> devices;
     RecordingError error;
@@ -254,8 +240,7 @@ TEST(RecordingFile, WhatIsNoRecordingFileIsNamedAndUnboundedInputsRefused) {
 TEST(RecordingFile, PlainHidRecorderMouse) {
     std::vector<RecordedDevice> devices;
     RecordingError error;
-    ASSERT_TRUE(ReadRecordingFile(kRecordings + "mouse-3-button.hid", devices, error))
-        << error.message();
+    ASSERT_TRUE(ReadRecordingFile(kRecordings + "mouse-3-button.hid", devices, error)) << error.message();
     ASSERT_EQ(devices.size(), 1u);
     const RecordedDevice& mouse = devices[0];
     EXPECT_EQ(mouse.model.name, "Synthetic 3-Button Mouse");
@@ -292,8 +277,7 @@ TEST(RecordingFile, PlainHidRecorderMouse) {
 TEST(RecordingFile, SeveralDevicesWithExtensions) {
     std::vector<RecordedDevice> devices;
     RecordingError error;
-    ASSERT_TRUE(ReadRecordingFile(kRecordings + "vendor-panels-extensions.hid", devices, error))
-        << error.message();
+    ASSERT_TRUE(ReadRecordingFile(kRecordings + "vendor-panels-extensions.hid", devices, error)) << error.message();
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].model.versionNumber, 0x0200);
     EXPECT_EQ(devices[0].model.serialNumber, "SIM-0001");
@@ -334,9 +318,9 @@ TEST(RecordingFile, SeveralDevicesWithExtensions) {
 TEST(RecordingTimeline, PlaysByTimeThenFileThenLine) {
     const auto first = ParseGood(
         "R: 1 c0\n"
-        "# qzdev: unplug 1\n"       // line 2
-        "E: 1.000000 1 0a\n"        // line 3: the device is pulled by then
-        "# qzdev: plug 2\n");       // line 4
+        "# qzdev: unplug 1\n"  // line 2
+        "E: 1.000000 1 0a\n"   // line 3: the device is pulled by then
+        "# qzdev: plug 2\n");  // line 4
     const auto second = ParseGood(
         "R: 1 c0\n"
         "E: 0.500000 1 0b\n"
@@ -375,7 +359,8 @@ TEST(RecordedBus, EntriesThatCannotBeUsedAreNamedAndTheOthersStillPlay) {
                                       "entry 4 of 5, " + kRecordings + ": is a directory, not a file"));
     EXPECT_EQ(SplitFileList("a::b:"), (std::vector<std::string>{"a", "", "b", ""}));
     // ';' separates too, as in Windows lists, and a drive letter's ':' does not.
-    EXPECT_EQ(SplitFileList("C:\\m\\a.rec;d:/b.rec;c.rec"), (std::vector<std::string>{"C:\\m\\a.rec", "d:/b.rec", "c.rec"}));
+    EXPECT_EQ(SplitFileList("C:\\m\\a.rec;d:/b.rec;c.rec"),
+              (std::vector<std::string>{"C:\\m\\a.rec", "d:/b.rec", "c.rec"}));
     EXPECT_EQ(SplitFileList("x:y.rec"), (std::vector<std::string>{"x", "y.rec"}));
 }
 

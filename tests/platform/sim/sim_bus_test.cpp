@@ -98,8 +98,10 @@ TEST(SimBusPaths, UniqueEvenForCopiesOfOneModel) {
     SimDeviceModel named = NumberedModel();
     named.path = "SIM:Given/Path";
     const std::vector<SimDeviceId> ids = {
-        bus.addDevice(NumberedModel()), bus.addDevice(NumberedModel()),
-        bus.addDevice(named),           bus.addDevice(named),
+        bus.addDevice(NumberedModel()),
+        bus.addDevice(NumberedModel()),
+        bus.addDevice(named),
+        bus.addDevice(named),
     };
     EXPECT_EQ(bus.pathOf(ids[2]), "SIM:Given/Path");
     EXPECT_EQ(bus.pathOf(ids[3]), "SIM:Given/Path:1");
@@ -192,18 +194,15 @@ TEST(SimHandleInfo, AttributesDescriptorAndSerial) {
 TEST(SimHandleFeature, GetRepliesByReportId) {
     struct Case {
         const char* name;
-        std::vector<uint8_t> reply;   // empty: none set
+        std::vector<uint8_t> reply;  // empty: none set
         size_t bufferSize;
         bool ok;
         std::vector<uint8_t> expected;
     };
     const Case cases[] = {
-        {"reply shorter than buffer: rest zeroed", {0x02, 0x11, 0x22}, 5, true,
-         {0x02, 0x11, 0x22, 0x00, 0x00}},
-        {"reply longer than buffer: cut", {0x02, 0x11, 0x22, 0x33, 0x44}, 3, true,
-         {0x02, 0x11, 0x22}},
-        {"reply with another report ID: passed on as is", {0x03, 0x00, 0x00}, 3, true,
-         {0x03, 0x00, 0x00}},
+        {"reply shorter than buffer: rest zeroed", {0x02, 0x11, 0x22}, 5, true, {0x02, 0x11, 0x22, 0x00, 0x00}},
+        {"reply longer than buffer: cut", {0x02, 0x11, 0x22, 0x33, 0x44}, 3, true, {0x02, 0x11, 0x22}},
+        {"reply with another report ID: passed on as is", {0x03, 0x00, 0x00}, 3, true, {0x03, 0x00, 0x00}},
         {"no reply: fails, buffer untouched", {}, 3, false, {0x02, 0xee, 0xee}},
     };
     for (const Case& c : cases) {
@@ -396,8 +395,8 @@ TEST(SimBusEvents, PlugsAndPullsQueueEventsWhileStarted) {
     EXPECT_FALSE(bus.plug(999));
     bus.removeDevice(999);
     EXPECT_EQ(bus.pathOf(id), path);  // the same port: the same path
-    EXPECT_THAT(Take(bus), ElementsAre(Seen{kArrival, path}, Seen{kRemoval, path},
-                                       Seen{kArrival, bus.pathOf(other)}, Seen{kArrival, path}));
+    EXPECT_THAT(Take(bus), ElementsAre(Seen{kArrival, path}, Seen{kRemoval, path}, Seen{kArrival, bus.pathOf(other)},
+                                       Seen{kArrival, path}));
     EXPECT_FALSE(Readable(fd));
 
     bus.unplug(id);

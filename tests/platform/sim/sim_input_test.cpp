@@ -36,12 +36,19 @@ TEST(SimInput, ReachesTheReaderInTheLibraryLayout) {
         size_t length;  // what the read says it gave, ID byte included
     };
     const Case cases[] = {
-        {"report IDs: as sent, rest zeroed", NumberedModel(), {0x01, 0xaa, 0xbb}, 6,
-         {0x01, 0xaa, 0xbb, 0x00, 0x00, 0x00}, 3},
-        {"no report IDs: ID byte 0 put first", UnnumberedModel(), {0x07, 0x08, 0x09, 0x0a}, 6,
-         {0x00, 0x07, 0x08, 0x09, 0x0a, 0x00}, 5},
-        {"longer than the buffer: cut", NumberedModel(), {0x01, 0x02, 0x03, 0x04, 0x05}, 3,
-         {0x01, 0x02, 0x03}, 3},
+        {"report IDs: as sent, rest zeroed",
+         NumberedModel(),
+         {0x01, 0xaa, 0xbb},
+         6,
+         {0x01, 0xaa, 0xbb, 0x00, 0x00, 0x00},
+         3},
+        {"no report IDs: ID byte 0 put first",
+         UnnumberedModel(),
+         {0x07, 0x08, 0x09, 0x0a},
+         6,
+         {0x00, 0x07, 0x08, 0x09, 0x0a, 0x00},
+         5},
+        {"longer than the buffer: cut", NumberedModel(), {0x01, 0x02, 0x03, 0x04, 0x05}, 3, {0x01, 0x02, 0x03}, 3},
         {"no report IDs, cut", UnnumberedModel(), {0x07, 0x08, 0x09}, 2, {0x00, 0x07}, 2},
     };
     for (const Case& c : cases) {
@@ -234,8 +241,7 @@ TEST(SimInput, OneHandleSharedByReaderWriterAndController) {
     });
     for (int sent = 0; sent < kReports;) {
         for (int i = 0; i < kBatch && sent < kReports; ++i, ++sent) {
-            ASSERT_TRUE(bus.queueInput(
-                id, {0x01, 0x00, static_cast<uint8_t>(sent >> 8), static_cast<uint8_t>(sent)}));
+            ASSERT_TRUE(bus.queueInput(id, {0x01, 0x00, static_cast<uint8_t>(sent >> 8), static_cast<uint8_t>(sent)}));
         }
         std::vector<uint8_t> feature = {0x02, 0x00};
         EXPECT_TRUE(handle->getFeature(feature));

@@ -32,12 +32,12 @@ public:
     Holder(const std::string& mutexName, const char* mode)
         : ready_(CreateEventA(nullptr, TRUE, FALSE, (mutexName + ".ready").c_str())),
           release_(CreateEventA(nullptr, TRUE, FALSE, (mutexName + ".release").c_str())) {
-        std::string command = '"' + HolderProgram() + "\" " + mutexName + ' ' + mutexName + ".ready " + mutexName +
-                              ".release " + mode;
+        std::string command =
+            '"' + HolderProgram() + "\" " + mutexName + ' ' + mutexName + ".ready " + mutexName + ".release " + mode;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process_);
+        started_ =
+            CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_);
     }
     ~Holder() {
         SetEvent(release_);
