@@ -23,11 +23,17 @@ uint64_t EndBit(const qzdev::HidCapability& cap) {
     return (uint64_t{cap.bytePosition} - 1) * 8 + cap.bitPosition + uint64_t{cap.reportCount} * cap.bitSize;
 }
 
+// The data indices a capability takes: one per usage of its range.
+uint32_t DataIndexSpan(const qzdev::HidCapability& cap) { return uint32_t{cap.usageMax} - cap.usageMin + 1; }
+
+// `indicesWrap`: the report kind has more data indices than 16 bits count, so
+// its indices and their count wrap (as Windows' 16-bit fields do) and need
+// not be ordered.
 void CheckCapability(const qzdev::HidCapability& cap, uint16_t reportByteLength, uint16_t dataIndices,
-                     uint16_t linkNodes) {
+                     bool indicesWrap, uint16_t linkNodes) {
     if (cap.bytePosition < 1 || cap.bitPosition > 7) ContractBroken();
     if (EndBit(cap) > (uint64_t{reportByteLength} - 1) * 8) ContractBroken();
-    if (cap.dataIndexMin > cap.dataIndexMax || cap.dataIndexMax >= dataIndices) ContractBroken();
+    if (!indicesWrap && (cap.dataIndexMin > cap.dataIndexMax || cap.dataIndexMax >= dataIndices)) ContractBroken();
     if (cap.usageMin > cap.usageMax) ContractBroken();
     if (!cap.isRange && cap.usageMin != cap.usageMax) ContractBroken();
     if (cap.linkCollection >= linkNodes) ContractBroken();
@@ -42,9 +48,15 @@ void CheckCollection(const qzdev::HidCollectionCaps& collection) {
         const qzdev::HidCapabilityLists& lists = collection.of(kind);
         if (lists.button.size() != caps.numberButtonCaps(kind)) ContractBroken();
         if (lists.value.size() != caps.numberValueCaps(kind)) ContractBroken();
+        uint64_t indices = 0;
+        for (const auto* list : {&lists.button, &lists.value}) {
+            for (const qzdev::HidCapability& cap : *list) indices += DataIndexSpan(cap);
+        }
+        const bool indicesWrap = indices > 0xFFFF;
         for (const auto* list : {&lists.button, &lists.value}) {
             for (const qzdev::HidCapability& cap : *list) {
-                CheckCapability(cap, caps.reportByteLength(kind), dataIndices[k], caps.numberLinkCollectionNodes);
+                CheckCapability(cap, caps.reportByteLength(kind), dataIndices[k], indicesWrap,
+                                caps.numberLinkCollectionNodes);
             }
         }
     }
