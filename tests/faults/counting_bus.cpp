@@ -1,43 +1,36 @@
 #include "faults/counting_bus.h"
 
 #include "platform/sim/sim_paths.h"
+#include "support/forwarding_handle.h"
 
 namespace qzdev::faults {
 
 namespace {
 
 // Passes every call on to the simulated handle, counting it first.
-class CountingHandle final : public platform::HidHandle {
+class CountingHandle final : public test::ForwardingHandle {
 public:
     CountingHandle(std::unique_ptr<platform::HidHandle> inner, std::shared_ptr<CountingBus::Counters> counters)
-        : inner_(std::move(inner)), counters_(std::move(counters)) {}
+        : ForwardingHandle(std::move(inner)), counters_(std::move(counters)) {}
 
-    bool attributes(platform::DeviceAttributes& out) override { return inner_->attributes(out); }
-    bool capabilities(HidCapabilityRecord& out, std::string& problem) override {
-        return inner_->capabilities(out, problem);
-    }
-    bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
-    bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
     platform::ReadResult readInput(std::span<uint8_t> buffer, platform::WakeEvent& wake) override {
         ++counters_->reads;
-        return inner_->readInput(buffer, wake);
+        return ForwardingHandle::readInput(buffer, wake);
     }
     bool getFeature(std::span<uint8_t> buffer) override {
         ++counters_->gets;
-        return inner_->getFeature(buffer);
+        return ForwardingHandle::getFeature(buffer);
     }
     bool setFeature(std::span<const uint8_t> report) override {
         ++counters_->sends;
-        return inner_->setFeature(report);
+        return ForwardingHandle::setFeature(report);
     }
     bool writeOutput(std::span<const uint8_t> report) override {
         ++counters_->sends;
-        return inner_->writeOutput(report);
+        return ForwardingHandle::writeOutput(report);
     }
-    uint32_t lastError() const override { return inner_->lastError(); }
 
 private:
-    std::unique_ptr<platform::HidHandle> inner_;
     std::shared_ptr<CountingBus::Counters> counters_;
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/forwarding_handle.h"
 #include "support/sim_fixture.h"
 #include "support/test_driver.h"
 
@@ -64,25 +65,14 @@ public:
     }
 
 private:
-    class Handle final : public platform::HidHandle {
+    class Handle final : public test::ForwardingHandle {
     public:
-        Handle(std::unique_ptr<platform::HidHandle> inner, FlakySendBus& bus) : inner_(std::move(inner)), bus_(bus) {}
-        bool attributes(platform::DeviceAttributes& out) override { return inner_->attributes(out); }
-        bool capabilities(HidCapabilityRecord& out, std::string& problem) override {
-            return inner_->capabilities(out, problem);
-        }
-        bool reportDescriptor(std::vector<uint8_t>& out) override { return inner_->reportDescriptor(out); }
-        bool serialNumber(std::string& out) override { return inner_->serialNumber(out); }
-        platform::ReadResult readInput(std::span<uint8_t> buffer, platform::WakeEvent& wake) override {
-            return inner_->readInput(buffer, wake);
-        }
-        bool getFeature(std::span<uint8_t> buffer) override { return inner_->getFeature(buffer); }
-        bool setFeature(std::span<const uint8_t> report) override { return bus_.send(*inner_, report); }
-        bool writeOutput(std::span<const uint8_t> report) override { return bus_.send(*inner_, report); }
-        uint32_t lastError() const override { return inner_->lastError(); }
+        Handle(std::unique_ptr<platform::HidHandle> inner, FlakySendBus& bus)
+            : ForwardingHandle(std::move(inner)), bus_(bus) {}
+        bool setFeature(std::span<const uint8_t> report) override { return bus_.send(inner(), report); }
+        bool writeOutput(std::span<const uint8_t> report) override { return bus_.send(inner(), report); }
 
     private:
-        std::unique_ptr<platform::HidHandle> inner_;
         FlakySendBus& bus_;
     };
 

@@ -16,7 +16,7 @@ add_executable(qzdev_vm_hid_test
   ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_recording.cpp)
 target_link_libraries(qzdev_vm_hid_test PRIVATE qzdev_core)
-target_include_directories(qzdev_vm_hid_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(qzdev_vm_hid_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
 
 add_test(NAME vm_kernel_hid
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_vm_test.sh
