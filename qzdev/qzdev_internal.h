@@ -31,7 +31,9 @@
 // wake-up that another thread may set.
 #include "platform/program_loop.h"
 #include "platform/wake_event.h"
-// Standard output that a closed pipe does not end the process for.
+// Standard output that a closed pipe does not end the process for, and
+// lines written on it whole from any thread.
+#include "io/line_writer.h"
 #include "platform/standard_output.h"
 // Recordings written a whole line at a time (record).
 #include "platform/line_file.h"

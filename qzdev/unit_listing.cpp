@@ -4,6 +4,7 @@
 
 #include "io/unit.h"
 #include "library_state.h"
+#include "text.h"
 #include "vendor_id.h"
 
 namespace qzdev {
@@ -56,6 +57,13 @@ std::string FormatVersion(uint16_t versionNumber) {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%02d", versionNumber >> 8, versionNumber & 0xFF);
     return text;
+}
+
+std::string ReceivedReportLine(int typeCode, int unitIndex, bool feature, std::span<const uint8_t> bytes) {
+    std::string line =
+        "out " + std::to_string(typeCode) + ' ' + std::to_string(unitIndex) + (feature ? " feature" : " output");
+    text::AppendHexBytes(line, bytes, text::HexCase::Lower);
+    return line;
 }
 
 }  // namespace qzdev

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,10 @@ DeviceMatch MatchDeviceIds(uint16_t vendorId, uint16_t productId);
 
 // "%d.%02d" of the high and the low byte: 0x0102 is "1.02", 0x0110 "1.16".
 std::string FormatVersion(uint16_t versionNumber);
+
+// The line that shows a report a unit sent to a simulated device, as the
+// tool and the panel check print it:
+//   out <type> <unit index> feature|output <hex bytes, report ID first>
+std::string ReceivedReportLine(int typeCode, int unitIndex, bool feature, std::span<const uint8_t> bytes);
 
 }  // namespace qzdev

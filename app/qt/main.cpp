@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +45,7 @@ std::unique_ptr<zephalchk::SimulatedPanels> StartSimulation(const zephalchk::Com
         return nullptr;
     }
     if (simulation->panels().empty()) std::fprintf(stderr, "zephalchk: the recordings hold no autopilot panel\n");
-    if (line.logReports) simulation->LogReports(STDOUT_FILENO);
+    if (line.logReports) simulation->LogReports();
     simulation->Use();
     return simulation;
 }

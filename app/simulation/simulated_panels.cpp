@@ -2,7 +2,6 @@
 
 #include "default_panels.h"
 #include "qzdev_internal.h"
-#include "report_log.h"
 
 namespace zephalchk {
 
@@ -165,17 +164,27 @@ bool SimulatedPanels::Plug(SimDeviceId id) {
     return plugged;
 }
 
+void SimulatedPanels::LogReports(ReportLog log) {
+    std::lock_guard lock(logMutex_);
+    log_ = std::move(log);
+}
+
+void SimulatedPanels::WriteToStandardOutput(std::string line) { qzdev::WriteLine(std::move(line)); }
+
 void SimulatedPanels::Notify() {
     std::lock_guard lock(watchMutex_);
     if (changed_ && !notified_.exchange(true, std::memory_order_acq_rel)) changed_();
 }
 
 void SimulatedPanels::Received(SimDeviceId id, const SimReceivedReport& report) {
-    if (const int fd = logFd_.load(); fd >= 0) {
+    {
+        std::lock_guard lock(logMutex_);
         // The unit that sent it: the library places it before it sends.
-        if (const auto unit = qzdev::FindUnitSummary(bus_->pathOf(id)))
-            WriteWholeLine(fd, ReportLine(unit->typeCode, unit->index, report.kind == SimReceivedReport::Kind::Feature,
-                                          report.bytes));
+        if (log_) {
+            if (const auto unit = qzdev::FindUnitSummary(bus_->pathOf(id)))
+                log_(qzdev::ReceivedReportLine(unit->typeCode, unit->index,
+                                               report.kind == SimReceivedReport::Kind::Feature, report.bytes));
+        }
     }
     {
         std::lock_guard lock(mutex_);

@@ -51,9 +51,12 @@ public:
     // The autopilot panels among the devices, in file order.
     const std::vector<Panel>& panels() const { return panels_; }
 
-    // From now on every report a device receives is written to `fd` as a
-    // line (report_log.h), on the thread that sent it; -1 ends it.
-    void LogReports(int fd) { logFd_.store(fd); }
+    // From now on every report a device receives from its unit becomes a
+    // line in the form the qzdev tool prints it (qzdev::ReceivedReportLine),
+    // handed to `log` on the thread that sent it, one line at a time: by
+    // default written to standard output. An empty `log` ends it.
+    using ReportLog = std::function<void(std::string line)>;
+    void LogReports(ReportLog log = WriteToStandardOutput);
 
     // Plays the devices' recorded input, pulls and plugs (when they have
     // any) on a player thread. The recorded times count from when the
@@ -104,7 +107,9 @@ private:
     qzdev::platform::sim::RecordedDevices devices_;  // the recordings, for the player
     std::vector<Panel> panels_;
     std::unique_ptr<qzdev::platform::sim::RecordingPlayer> player_;
-    std::atomic<int> logFd_{-1};
+    static void WriteToStandardOutput(std::string line);
+    std::mutex logMutex_;
+    ReportLog log_;  // guarded by logMutex_
     // Runs on the sending thread: keeps the switch word of a panel's input report.
     void Sent(qzdev::platform::sim::SimDeviceId id, std::span<const uint8_t> report);
 

@@ -37,7 +37,7 @@ std::unique_ptr<zephalchk::SimulatedPanels> StartSimulation(const zephalchk::Com
         return nullptr;
     }
     if (simulation->panels().empty()) zephalchk::Say("zephalchk: the recordings hold no autopilot panel\n", true);
-    if (logReports) simulation->LogReports(1);
+    if (logReports) simulation->LogReports();
     simulation->Use();
     return simulation;
 }

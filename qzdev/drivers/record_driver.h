@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "io/trace_writer.h"
+#include "io/line_writer.h"
 #include "io/unit.h"
 #include "record_layout.h"
 #include "unit_ptr.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drivers/report_bytes.h"
-#include "io/trace_writer.h"
+#include "io/line_writer.h"
 #include "text.h"
 
 namespace qzdev::drivers {

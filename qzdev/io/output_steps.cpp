@@ -1,6 +1,6 @@
 #include "io/output_steps.h"
 
-#include "io/trace_writer.h"
+#include "io/line_writer.h"
 #include "platform/error_codes.h"
 #include "text.h"
 
@@ -54,7 +54,7 @@ void TraceSend(std::string& text, std::span<const uint8_t> report, bool ok, uint
     } catch (const std::bad_alloc&) {
         return;
     }
-    WriteTrace(text);
+    WriteLines(text);
 }
 
 SendResult Retry(SendContext& context) {

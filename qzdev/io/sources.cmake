@@ -2,5 +2,5 @@
 target_sources(qzdev_core PRIVATE
   io/report_queue.cpp
   io/output_steps.cpp
-  io/trace_writer.cpp
+  io/line_writer.cpp
   io/unit.cpp)

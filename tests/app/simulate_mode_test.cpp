@@ -2,7 +2,6 @@
 // panel model and its copies, the --log-reports lines, the knob steps a
 // virtual panel sends, and recorded input played at its times.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +12,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/test_system.h"
@@ -23,7 +21,6 @@
 #include "platform/program_loop.h"
 #include "platform/wake_event.h"
 #include "qzdev.h"
-#include "report_log.h"
 #include "simulated_panels.h"
 #include "support/sim_fixture.h"
 #include "unit_listing.h"
@@ -49,34 +46,17 @@ protected:
         QZDEV_Close();
         qzdev::platform::UseBus(nullptr);
         panels_.reset();
-        // The reader ends at the end of the pipe.
-        if (pipe_[1] >= 0) close(pipe_[1]);
-        if (reader_.joinable()) reader_.join();
-        if (pipe_[0] >= 0) close(pipe_[0]);
-        pipe_[0] = pipe_[1] = -1;
         lines_.clear();
     }
-    // A pipe whose write end takes the report lines; a thread of the test
-    // reads them as they come.
-    int LogPipe() {
-        EXPECT_TRUE(MakePipe(pipe_));
-        reader_ = std::thread([this] {
-            std::string partial;
-            char c;
-            while (read(pipe_[0], &c, 1) == 1) {
-                if (c != '\n') {
-                    partial += c;
-                    continue;
-                }
-                std::lock_guard lock(linesMutex_);
-                lines_.push_back(partial);
-                partial.clear();
-                lineCame_.notify_all();
-            }
-        });
-        return pipe_[1];
+    // Takes the report lines as they come.
+    SimulatedPanels::ReportLog LogLines() {
+        return [this](std::string line) {
+            std::lock_guard lock(linesMutex_);
+            lines_.push_back(std::move(line));
+            lineCame_.notify_all();
+        };
     }
-    // The first `count` lines from the pipe (fewer if none come for long).
+    // The first `count` lines logged (fewer if none come for long).
     std::vector<std::string> ReadLines(size_t count) {
         std::unique_lock lock(linesMutex_);
         lineCame_.wait_for(lock, kPatience, [&] { return lines_.size() >= count; });
@@ -84,8 +64,6 @@ protected:
     }
 
     std::unique_ptr<SimulatedPanels> panels_;
-    int pipe_[2] = {-1, -1};
-    std::thread reader_;  // started by LogPipe, joined by TearDown
     std::mutex linesMutex_;
     std::condition_variable lineCame_;
     std::vector<std::string> lines_;  // guarded by linesMutex_
@@ -168,19 +146,13 @@ TEST_F(SimulateModeTest, LoggedReportsAreTheToolsOutLinesOnePerReport) {
         std::string error;
         Start(*c.model ? SimulatedPanels::Load({std::string(QZDEV_MODEL_DIR) + "/" + c.model}, error)
                        : SimulatedPanels::LoadDefault(1, error));
-        panels_->LogReports(LogPipe());
+        panels_->LogReports(LogLines());
         EXPECT_EQ(QZDEV_ZephalSetCrsLText(0, "12.3"), 0);
         EXPECT_EQ(QZDEV_ZephalSetLEDs(0, 0x80000001u), 0);
         EXPECT_EQ(QZDEV_ZephalSetBrightness(0, 31), 0);
         EXPECT_EQ(ReadLines(3), c.lines);
         TearDown();
     }
-}
-
-TEST(ReportLog, LineNamesTypeUnitKindAndEveryByte) {
-    const std::vector<uint8_t> bytes = {0x0f, 0x00, 0xab, 0x7f};
-    EXPECT_EQ(ReportLine(12, 3, false, bytes), "out 12 3 output 0f 00 ab 7f");
-    EXPECT_EQ(ReportLine(5, 0, true, std::vector<uint8_t>{0x01}), "out 5 0 feature 01");
 }
 
 TEST(KnobSteps, TurnsAreSplitIntoWhatOneReportCarries) {

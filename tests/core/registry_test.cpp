@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "discovery.h"
 #include "library_state.h"
@@ -193,6 +194,12 @@ TEST_F(RegistryTest, SecondInitStartsFromNothing) {
     EXPECT_EQ(ListUnits()[0].index, 0);
     QZDEV_Close();
     EXPECT_TRUE(ListUnits().empty());
+}
+
+TEST(ReceivedReportLine, NamesTypeUnitKindAndEveryByte) {
+    const std::vector<uint8_t> bytes = {0x0f, 0x00, 0xab, 0x7f};
+    EXPECT_EQ(ReceivedReportLine(12, 3, false, bytes), "out 12 3 output 0f 00 ab 7f");
+    EXPECT_EQ(ReceivedReportLine(5, 0, true, std::vector<uint8_t>{0x01}), "out 5 0 feature 01");
 }
 
 }  // namespace

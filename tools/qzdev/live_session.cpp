@@ -1,8 +1,10 @@
 #include "live_session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-#include "line_output.h"
 #include "qzdev.h"
 #include "qzdev_internal.h"
 
@@ -19,6 +21,24 @@ std::atomic<bool>* g_interrupted = nullptr;
 void OnInterrupt() {
     if (g_interrupted) g_interrupted->store(true);
     if (g_signalWake) g_signalWake->signal();  // safe in a signal handler
+}
+
+// What a shell reports for a program that wrote into a pipe whose reader
+// had gone (128 + the broken-pipe signal), so `qzdev monitor | head` ends
+// the way other command-line programs do.
+constexpr int kReaderGoneStatus = 141;
+
+// Prints one line of the session; lines come from input callbacks on read
+// threads and from sends on write threads. Any thread.
+void PrintLine(std::string line) {
+    if (WriteLine(std::move(line))) return;
+    // Nobody takes the lines any more (the reader has gone, or the disk is
+    // full): a session that only prints would otherwise run on unseen. The
+    // process ends here, on whichever thread printed, without running exit
+    // handlers while the library's threads still run.
+    const int error = errno;
+    if (error != EPIPE) std::fprintf(stderr, "qzdev: cannot write standard output: %s\n", std::strerror(error));
+    std::_Exit(error == EPIPE ? kReaderGoneStatus : 1);
 }
 
 }  // namespace
@@ -73,7 +93,7 @@ int LiveSession::OnInput(int type, uint16_t index, const void* record) {
     // Callbacks are serialised by the input mutex: the count is exact.
     const uint64_t line = self->inputLines_.load() + 1;
     if (self->inputLimit_ != 0 && line > self->inputLimit_) return 0;
-    WriteLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' + FormatRecord(*layout, record));
+    PrintLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' + FormatRecord(*layout, record));
     self->inputLines_.store(line);
     if (self->inputLimit_ != 0 && line == self->inputLimit_) self->finish();
     return 0;
@@ -82,7 +102,7 @@ int LiveSession::OnInput(int type, uint16_t index, const void* record) {
 int LiveSession::OnChange(int type, uint16_t index, int event) {
     LiveSession* self = g_session;
     if (self == nullptr || !self->printInput_) return 0;
-    WriteLine("change " + std::to_string(type) + ' ' + std::to_string(index) +
+    PrintLine("change " + std::to_string(type) + ' ' + std::to_string(index) +
               (event == QZDEV_EVENT_ARRIVED ? " arrived" : " removed"));
     return 0;
 }
@@ -91,9 +111,8 @@ void LiveSession::PrintReceived(platform::sim::SimDeviceId device, const platfor
     const std::string path = simulation_.bus->pathOf(device);
     const std::optional<UnitSummary> unit = FindUnitSummary(path);
     if (!unit) return;
-    std::string line = "out " + std::to_string(unit->typeCode) + ' ' + std::to_string(unit->index) +
-                       (report.kind == platform::sim::SimReceivedReport::Kind::Feature ? " feature" : " output");
-    text::AppendHexBytes(line, report.bytes, text::HexCase::Lower);
+    std::string line = ReceivedReportLine(unit->typeCode, unit->index,
+                                          report.kind == platform::sim::SimReceivedReport::Kind::Feature, report.bytes);
     {
         std::lock_guard lock(outMutex_);
         if (holdOut_) {
@@ -101,7 +120,7 @@ void LiveSession::PrintReceived(platform::sim::SimDeviceId device, const platfor
             return;
         }
     }
-    WriteLine(std::move(line));
+    PrintLine(std::move(line));
 }
 
 void LiveSession::holdOutLines() {
@@ -111,7 +130,7 @@ void LiveSession::holdOutLines() {
 
 void LiveSession::releaseOutLines() {
     std::lock_guard lock(outMutex_);
-    for (std::string& line : heldOut_) WriteLine(std::move(line));
+    for (std::string& line : heldOut_) PrintLine(std::move(line));
     heldOut_.clear();
     holdOut_ = false;
 }
