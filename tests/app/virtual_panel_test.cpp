@@ -117,6 +117,9 @@ protected:
         wake_.signal();
         ASSERT_EQ(handle_->readInput(none, wake_).status, qzdev::platform::ReadStatus::Cancelled);
         wake_.reset();
+        // The test takes the input as a program's input callback would: a
+        // player need not wait for the library to say it wants input.
+        panels_->bus().inputWanted();
         window_ = std::make_unique<VirtualPanelWindow>(*panels_, panel, 1);
         window_->show();
     }
