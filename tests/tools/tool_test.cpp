@@ -292,6 +292,11 @@ TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
         EXPECT_EQ(run.status, 0) << c.args;
         EXPECT_EQ(run.out, c.out) << c.args;
     }
+    // The devices that QZDEV_SIMULATE names are simulated as those of
+    // --simulate are: what they receive is printed as well.
+    const ToolRun viaSetting = Tool("panel 0 leds 0x80000001", false, "QZDEV_SIMULATE=" + kModels + "/zephal-v1.rec");
+    EXPECT_EQ(viaSetting.status, 0);
+    EXPECT_EQ(viaSetting.out, "result 0\nout 12 0 feature 0f 80 00 00 01\n");
     for (const std::string bad : {"0 segs 1 01 02", "0 segs 2 01 02 03 04 05 06", "0 segs 7 01", "0 segs 1 01 02 zz",
                                   "0 leds", "0 blink", "x count", "0"}) {
         EXPECT_EQ(Tool("panel " + kV1 + " " + bad).status, 2) << bad;

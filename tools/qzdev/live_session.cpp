@@ -60,8 +60,12 @@ LiveSession::~LiveSession() {
 
 bool LiveSession::Open(bool printInput, std::ostream& err) {
     printInput_ = printInput;
-    if (simulation_.bus) {
-        simulation_.bus->setReceiveObserver(
+    // The devices of --simulate, else those of QZDEV_SIMULATE: the same
+    // simulated devices, whichever way they were named.
+    observed_ =
+        simulation_.bus ? simulation_.bus : std::dynamic_pointer_cast<platform::sim::SimBus>(platform::SelectedBus());
+    if (observed_) {
+        observed_->setReceiveObserver(
             [this](platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report) {
                 PrintReceived(device, report);
             });
@@ -81,7 +85,8 @@ bool LiveSession::Open(bool printInput, std::ostream& err) {
 void LiveSession::Close() {
     if (!open_) return;
     QZDEV_Close();  // sends what is still queued: its "out" lines come first
-    if (simulation_.bus) simulation_.bus->setReceiveObserver(nullptr);
+    if (observed_) observed_->setReceiveObserver(nullptr);
+    observed_.reset();
     open_ = false;
 }
 
@@ -108,7 +113,7 @@ int LiveSession::OnChange(int type, uint16_t index, int event) {
 }
 
 void LiveSession::PrintReceived(platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report) {
-    const std::string path = simulation_.bus->pathOf(device);
+    const std::string path = observed_->pathOf(device);
     const std::optional<UnitSummary> unit = FindUnitSummary(path);
     if (!unit) return;
     std::string line = ReceivedReportLine(unit->typeCode, unit->index,

@@ -1,12 +1,14 @@
 // What `monitor`, `replay` and `panel` share: the library initialised with
 // device events, callbacks that print "input" and "change" lines, the "out"
-// lines of reports that simulated devices receive, and an event loop that
-// ends on Ctrl-C, on a count of input lines or on a deadline.
+// lines of reports that simulated devices receive (those of --simulate or
+// of QZDEV_SIMULATE), and an event loop that ends on Ctrl-C, on a count of
+// input lines or on a deadline.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -56,6 +58,9 @@ private:
     void PrintReceived(platform::sim::SimDeviceId device, const platform::sim::SimReceivedReport& report);
 
     Simulation& simulation_;
+    // The simulated bus whose received reports become "out" lines; null on
+    // the real platform.
+    std::shared_ptr<platform::sim::SimBus> observed_;
     platform::WakeEvent stop_;
     std::atomic<bool> finished_{false};
     std::atomic<bool> interrupted_{false};
