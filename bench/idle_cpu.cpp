@@ -20,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "qzdev.h"
 #include "support/figures.h"
 #include "support/process_usage.h"
@@ -49,7 +47,7 @@ struct Idle {
 
 // Measures the calling process over the window while its main thread sleeps.
 Idle MeasureWindow() {
-    const int mainThread = getpid();
+    const int mainThread = CurrentThreadId();
     const auto before = ThreadUsages();
     const double cpu0 = ProcessCpuSeconds();
     const long switches0 = ProcessContextSwitches();
@@ -62,7 +60,9 @@ Idle MeasureWindow() {
 
     Idle idle;
     idle.processCpuMicrosecondsPerSecond = (cpu1 - cpu0) * 1e6 / seconds;
-    idle.processWakeupsPerSecond = static_cast<double>(switches1 - switches0) / seconds;
+    // -1: the system counts no wake-ups for a program to read.
+    const bool counted = switches0 >= 0;
+    idle.processWakeupsPerSecond = counted ? static_cast<double>(switches1 - switches0) / seconds : -1;
     long long cpuNanoseconds = 0;
     long switches = 0;
     for (const auto& [tid, usage] : after) {
@@ -75,53 +75,57 @@ Idle MeasureWindow() {
             ++idle.unitThreadsThatWoke;
     }
     idle.unitThreadsCpuMicrosecondsPerSecond = static_cast<double>(cpuNanoseconds) / 1e3 / seconds;
-    idle.unitThreadsWakeupsPerSecond = static_cast<double>(switches) / seconds;
+    idle.unitThreadsWakeupsPerSecond = counted ? static_cast<double>(switches) / seconds : -1;
     return idle;
 }
 
-Idle InChild(size_t units) {
-    const std::vector<double> v = MeasureInChild([units]() -> std::vector<double> {
-        Idle idle;
-        if (units == 0) {
-            idle = MeasureWindow();
-        } else {
-            UsePrivateInputMutex();
-            SimulatedUnits sim(SlotFillingModels(units));
-            QZDEV_Init(nullptr);
-            QZDEV_SetInputCallback(OnInput);
-            if (!sim.WaitForReaders(std::chrono::seconds(30))) {
-                std::fprintf(stderr, "not every unit started reading\n");
-                std::exit(2);
-            }
-            std::this_thread::sleep_for(kSettle);
-            idle = MeasureWindow();
+// In a child process: `units` idle units (0: none, and no library either).
+std::vector<double> MeasureIdle(long units) {
+    Idle idle;
+    if (units == 0) {
+        idle = MeasureWindow();
+    } else {
+        UsePrivateInputMutex();
+        SimulatedUnits sim(SlotFillingModels(static_cast<size_t>(units)));
+        QZDEV_Init(nullptr);
+        QZDEV_SetInputCallback(OnInput);
+        if (!sim.WaitForReaders(std::chrono::seconds(30))) {
+            std::fprintf(stderr, "not every unit started reading\n");
+            std::exit(2);
         }
-        return {idle.processCpuMicrosecondsPerSecond,
-                idle.processWakeupsPerSecond,
-                idle.unitThreadsCpuMicrosecondsPerSecond,
-                idle.unitThreadsWakeupsPerSecond,
-                idle.unitThreadsThatWoke,
-                idle.unitThreads};
-    });
+        std::this_thread::sleep_for(kSettle);
+        idle = MeasureWindow();
+    }
+    return {
+        idle.processCpuMicrosecondsPerSecond, idle.processWakeupsPerSecond, idle.unitThreadsCpuMicrosecondsPerSecond,
+        idle.unitThreadsWakeupsPerSecond,     idle.unitThreadsThatWoke,     idle.unitThreads};
+}
+
+Idle InChild(const ChildMeasurement& child, long units) {
+    const std::vector<double> v = child.Run(units);
     return Idle{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
+
+// A count as text; "n/a" for one the system does not keep (-1).
+std::string Count(double value) { return value < 0 ? std::string("n/a") : Number(value); }
 
 void PrintCase(const char* what, const Idle& idle) {
     std::printf(
         "%-28s process: CPU %7s us/s, wake-ups %4s /s | the units' threads: "
         "CPU %5s us/s, wake-ups %4s /s, %3.0f of %3.0f ran\n",
-        what, Number(idle.processCpuMicrosecondsPerSecond).c_str(), Number(idle.processWakeupsPerSecond).c_str(),
-        Number(idle.unitThreadsCpuMicrosecondsPerSecond).c_str(), Number(idle.unitThreadsWakeupsPerSecond).c_str(),
+        what, Number(idle.processCpuMicrosecondsPerSecond).c_str(), Count(idle.processWakeupsPerSecond).c_str(),
+        Number(idle.unitThreadsCpuMicrosecondsPerSecond).c_str(), Count(idle.unitThreadsWakeupsPerSecond).c_str(),
         idle.unitThreadsThatWoke, idle.unitThreads);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const ChildMeasurement child(argc, argv, MeasureIdle);
     std::printf("bench_idle_cpu: idle units, a %lld s window per case\n", static_cast<long long>(kWindow.count()));
-    const Idle nothing = InChild(0);
-    const Idle one = InChild(1);
-    const Idle all = InChild(244);
+    const Idle nothing = InChild(child, 0);
+    const Idle one = InChild(child, 1);
+    const Idle all = InChild(child, 244);
     PrintCase("process doing nothing", nothing);
     PrintCase("1 idle unit", one);
     PrintCase("244 idle units (every slot)", all);
@@ -131,16 +135,25 @@ int main() {
                 nothing.processCpuMicrosecondsPerSecond, "us/s", baseline);
     PrintFigure("idle process CPU, 1 unit", one.processCpuMicrosecondsPerSecond,
                 nothing.processCpuMicrosecondsPerSecond, "us/s", baseline);
-    PrintFigure("idle process wake-ups, 244 units", all.processWakeupsPerSecond, nothing.processWakeupsPerSecond, "/s",
-                baseline);
-    PrintNote("the units' own threads, 244 units: " + Number(all.unitThreadsCpuMicrosecondsPerSecond) +
-              " us of CPU and " + Number(all.unitThreadsWakeupsPerSecond) + " wake-ups per second in all (" +
-              Number(all.unitThreadsCpuMicrosecondsPerSecond / 244) + " us/s per unit)");
+    const bool wakeupsCounted = all.processWakeupsPerSecond >= 0;
+    if (wakeupsCounted) {
+        PrintFigure("idle process wake-ups, 244 units", all.processWakeupsPerSecond, nothing.processWakeupsPerSecond,
+                    "/s", baseline);
+        PrintNote("the units' own threads, 244 units: " + Number(all.unitThreadsCpuMicrosecondsPerSecond) +
+                  " us of CPU and " + Number(all.unitThreadsWakeupsPerSecond) + " wake-ups per second in all (" +
+                  Number(all.unitThreadsCpuMicrosecondsPerSecond / 244) + " us/s per unit)");
+    } else {
+        PrintNote("wake-ups: not counted, this system gives a program no count of a thread's context switches");
+        PrintNote("the units' own threads, 244 units: " + Number(all.unitThreadsCpuMicrosecondsPerSecond) +
+                  " us of CPU per second in all, as the system charges it in clock ticks");
+    }
     PrintNote(
         "the process's CPU beyond that is its main thread's, which sleeps through the window and reads the "
         "process clock (which sums the time of every thread: the more threads, the dearer)");
     const bool quiet = all.unitThreadsThatWoke == 0 && one.unitThreadsThatWoke == 0;
-    PrintNote(quiet ? "an idle unit costs no CPU: none of the units' threads ran during the window"
+    PrintNote(quiet ? (wakeupsCounted ? "an idle unit costs no CPU: none of the units' threads ran during the window"
+                                      : "none of the units' threads was charged CPU time during the window "
+                                        "(a short wake-up within a clock tick would not show)")
                     : "an idle unit DOES cost CPU: " + Number(all.unitThreadsThatWoke) +
                           " of the units' threads ran during the window");
     return 0;

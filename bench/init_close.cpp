@@ -16,95 +16,115 @@
 // Init finds, identifies, opens and starts every unit; Close stops and joins
 // every unit's threads and destroys them. Close is timed on units that are
 // all reading, as in a program that has run for a while.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "product_table.h"
 #include "qzdev.h"
 #include "support/figures.h"
-#include "support/gbench_results.h"
+#include "support/repeated_runs.h"
 #include "support/sim_units.h"
 
 namespace {
 
 using namespace qzdev::bench;
+using Models = std::vector<qzdev::platform::sim::SimDeviceModel>;
 
 constexpr int kSizes[] = {0, 17, 61, 122, 183, 244};
+constexpr int kRepetitions = 3;
+// Each size is timed until its timed parts add up to this.
+constexpr double kMinSeconds = 0.2;
+// Each iteration also runs the untimed half (Close or Init), which for one
+// unit costs more than the timed one: the single-unit counts are fixed so
+// that the whole program stays within a couple of minutes.
+constexpr int kIterationsAlone = 200;
 
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void WaitForReaders(benchmark::State& state, const SimulatedUnits& units) {
-    if (!units.WaitForReaders(std::chrono::seconds(30))) state.SkipWithError("not every unit started reading");
-}
-
-void TimeInit(benchmark::State& state, const std::vector<qzdev::platform::sim::SimDeviceModel>& models) {
-    SimulatedUnits units(models);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QZDEV_Init(nullptr);
-        state.SetIterationTime(Since(start));
-        WaitForReaders(state, units);
-        QZDEV_Close();
+void WaitForReaders(const SimulatedUnits& units) {
+    if (!units.WaitForReaders(std::chrono::seconds(30))) {
+        std::fprintf(stderr, "not every unit started reading\n");
+        std::exit(2);
     }
 }
 
-void TimeClose(benchmark::State& state, const std::vector<qzdev::platform::sim::SimDeviceModel>& models) {
+// One Init, timed, then the untimed Close.
+double TimeInit(const SimulatedUnits& units) {
+    const auto start = std::chrono::steady_clock::now();
+    QZDEV_Init(nullptr);
+    const double seconds = Since(start);
+    WaitForReaders(units);
+    QZDEV_Close();
+    return seconds;
+}
+
+// The untimed Init, then one Close, timed, on units that are all reading.
+double TimeClose(const SimulatedUnits& units) {
+    QZDEV_Init(nullptr);
+    WaitForReaders(units);
+    const auto start = std::chrono::steady_clock::now();
+    QZDEV_Close();
+    return Since(start);
+}
+
+// A run of `time` on a fresh bus with the given devices: until kMinSeconds,
+// or `iterations` times when that is given.
+Timing Run(double (*time)(const SimulatedUnits&), const Models& models, int iterations = 0) {
     SimulatedUnits units(models);
-    for (auto _ : state) {
-        QZDEV_Init(nullptr);
-        WaitForReaders(state, units);
-        const auto start = std::chrono::steady_clock::now();
-        QZDEV_Close();
-        state.SetIterationTime(Since(start));
-    }
+    if (iterations == 0) return TimeFor(kMinSeconds, [&] { return time(units); });
+    double total = 0;
+    for (int i = 0; i < iterations; ++i) total += time(units);
+    Timing timing;
+    timing.secondsPerIteration = total / iterations;
+    return timing;
 }
 
-std::vector<qzdev::platform::sim::SimDeviceModel> OneOfRow(int64_t row) {
-    return {MakerUnitModel(qzdev::kProductTable[static_cast<size_t>(row)].productId, 0)};
-}
-
-void BM_Init(benchmark::State& state) { TimeInit(state, SlotFillingModels(static_cast<size_t>(state.range(0)))); }
-void BM_Close(benchmark::State& state) { TimeClose(state, SlotFillingModels(static_cast<size_t>(state.range(0)))); }
-// One unit of the product table row given (0 to 16).
-void BM_InitOne(benchmark::State& state) { TimeInit(state, OneOfRow(state.range(0))); }
-void BM_CloseOne(benchmark::State& state) { TimeClose(state, OneOfRow(state.range(0))); }
+Models OneOfRow(size_t row) { return {MakerUnitModel(qzdev::kProductTable[row].productId, 0)}; }
 
 // The simulated bus's own part: one open and close of a device handle with
-// n devices present (it looks the path up among them).
-void BM_SimOpen(benchmark::State& state) {
-    SimulatedUnits units(SlotFillingModels(static_cast<size_t>(state.range(0))));
+// n devices present (it looks the path up among them), timed in batches.
+Timing SimOpen(size_t devices) {
+    SimulatedUnits units(SlotFillingModels(devices));
     const std::string path = units.bus().pathOf(units.devices().back());
-    for (auto _ : state) benchmark::DoNotOptimize(units.bus().open(path));
+    constexpr int kBatch = 100;
+    Timing timing = TimeFor(kMinSeconds, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            if (units.bus().open(path) == nullptr) std::exit(2);
+        }
+        return Since(start);
+    });
+    timing.secondsPerIteration /= kBatch;
+    return timing;
 }
 
-// Each iteration also runs the untimed half (Close or Init), which for one
-// unit costs more than the timed one: the iteration counts are bounded so
-// that the whole program stays within a couple of minutes.
-void Timed(benchmark::internal::Benchmark* b) {
-    b->UseManualTime()->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+std::string Name(const std::string& call, int n) { return call + "/" + std::to_string(n); }
+
+using TimedCall = double (*)(const SimulatedUnits&);
+
+void AddAll(RepeatedRuns& runs) {
+    const std::pair<std::string, TimedCall> calls[] = {{"Init", TimeInit}, {"Close", TimeClose}};
+    for (const auto& [call, time] : calls) {
+        for (int n : kSizes) {
+            runs.Add(Name(call, n), kRepetitions,
+                     [time, models = SlotFillingModels(static_cast<size_t>(n))] { return Run(time, models); });
+        }
+    }
+    for (const auto& [call, time] : calls) {
+        for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) {
+            runs.Add(Name(call + "One", static_cast<int>(row)), kRepetitions,
+                     [time, models = OneOfRow(row)] { return Run(time, models, kIterationsAlone); });
+        }
+    }
+    for (int n : {1, 244}) runs.Add(Name("SimOpen", n), kRepetitions, [n] { return SimOpen(static_cast<size_t>(n)); });
 }
-void Sizes(benchmark::internal::Benchmark* b) {
-    for (int n : kSizes) b->Arg(n);
-    b->MinTime(0.2);
-    Timed(b);
-}
-void Rows(benchmark::internal::Benchmark* b) {
-    for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) b->Arg(static_cast<int64_t>(row));
-    b->Iterations(200);
-    Timed(b);
-}
-BENCHMARK(BM_Init)->Apply(Sizes);
-BENCHMARK(BM_Close)->Apply(Sizes);
-BENCHMARK(BM_InitOne)->Apply(Rows);
-BENCHMARK(BM_CloseOne)->Apply(Rows);
-BENCHMARK(BM_SimOpen)->Arg(1)->Arg(244)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Opens of device handles that one Init makes per unit, with every slot filled.
 double OpensPerUnitAtInit() {
@@ -117,40 +137,24 @@ double OpensPerUnitAtInit() {
     return opens / 244;
 }
 
-bool HasAll(const BenchmarkResults& results) {
-    for (const char* call : {"Init", "Close"}) {
-        for (int n : kSizes)
-            if (!results.Has(std::string("BM_") + call + "/" + std::to_string(n))) return false;
-        for (size_t row = 0; row < qzdev::kProductTable.size(); ++row)
-            if (!results.Has(std::string("BM_") + call + "One/" + std::to_string(row))) return false;
-    }
-    return results.Has("BM_SimOpen/1") && results.Has("BM_SimOpen/244");
-}
-
 // What n units would cost if each cost what it costs alone: the single-unit
 // times of the types of the first n models, less the time with no unit.
-double CostAlone(const BenchmarkResults& results, const std::string& call, int n, double none) {
+double CostAlone(const RepeatedRuns& runs, const std::string& call, int n, double none) {
     double total = 0;
     for (const auto& model : SlotFillingModels(static_cast<size_t>(n))) {
         for (size_t row = 0; row < qzdev::kProductTable.size(); ++row) {
             if (qzdev::kProductTable[row].productId != model.productId) continue;
-            std::string name = "BM_" + call;
-            name.append("One/").append(std::to_string(row));
-            total += results.Of(name).realTimeSeconds * 1e6 - none;
+            total += runs.Of(Name(call + "One", static_cast<int>(row))).secondsPerIteration * 1e6 - none;
         }
     }
     return total;
 }
 
-void PrintFigures(const BenchmarkResults& results, const std::string& call) {
-    auto t = [&](int n) {
-        std::string name = "BM_" + call;
-        name.append("/").append(std::to_string(n));
-        return results.Of(name).realTimeSeconds * 1e6;
-    };
+void PrintFigures(const RepeatedRuns& runs, const std::string& call) {
+    auto t = [&](int n) { return runs.Of(Name(call, n)).secondsPerIteration * 1e6; };
     const double none = t(0);
     // The time of n units against what they cost alone, for every size.
-    auto factor = [&](int n) { return (t(n) - none) / CostAlone(results, call, n, none); };
+    auto factor = [&](int n) { return (t(n) - none) / CostAlone(runs, call, n, none); };
     std::string curve = "QZDEV_" + call + ", us (against the units alone):";
     for (int n : kSizes) {
         curve.append(" ").append(std::to_string(n)).append(" units ").append(Number(t(n)));
@@ -159,7 +163,7 @@ void PrintFigures(const BenchmarkResults& results, const std::string& call) {
     }
     PrintNote(curve);
     PrintFigure("QZDEV_" + call + " time per unit, 244 units", (t(244) - none) / 244,
-                CostAlone(results, call, 244, none) / 244, "us",
+                CostAlone(runs, call, 244, none) / 244, "us",
                 "the same units each alone; both less the time with 0 units");
     PrintFigure("QZDEV_" + call + " linearity, 244 units against 17", factor(244), factor(17), "x alone",
                 "17 units, one of each type; 1 = linear");
@@ -167,20 +171,17 @@ void PrintFigures(const BenchmarkResults& results, const std::string& call) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     std::printf("bench_init_close: QZDEV_Init and QZDEV_Close with up to 244 simulated units\n");
     UsePrivateInputMutex();
-    BenchmarkResults results;
-    if (!results.Run(argc, argv)) return 2;
-    if (!HasAll(results)) {
-        std::printf("(a filtered run: no figures)\n");
-        return 0;
-    }
-    PrintFigures(results, "Init");
-    PrintFigures(results, "Close");
+    RepeatedRuns runs;
+    AddAll(runs);
+    runs.Run(false);
+    PrintFigures(runs, "Init");
+    PrintFigures(runs, "Close");
     const double opens = OpensPerUnitAtInit();
-    const double openAt1 = results.Of("BM_SimOpen/1").realTimeSeconds * 1e6;
-    const double openAt244 = results.Of("BM_SimOpen/244").realTimeSeconds * 1e6;
+    const double openAt1 = runs.Of("SimOpen/1").secondsPerIteration * 1e6;
+    const double openAt244 = runs.Of("SimOpen/244").secondsPerIteration * 1e6;
     PrintNote("device opens per unit during Init: " + Number(opens) + "; one open of the simulated bus takes " +
               Number(openAt1) + " us with 1 device, " + Number(openAt244) + " us with 244 (it looks the path up " +
               "among them): " + Number(opens * (openAt244 - openAt1)) + " us per unit of the Init figure is the bus's");

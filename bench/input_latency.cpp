@@ -1,20 +1,16 @@
 // Input latency: from the moment a simulated autopilot panel sends an input
 // report to the moment the library's input callback runs, as a
-// distribution, against a bare handoff of the same kind: a thread that polls
-// a SOCK_SEQPACKET socket pair and an eventfd, reads the packet and signals,
-// with no library in the path.
+// distribution, against a bare handoff of the same kind: a thread that waits
+// for a message beside a stop event as a unit's read thread does, reads it
+// and signals, with no library in the path (POSIX: poll() on a SOCK_SEQPACKET
+// socket pair and an eventfd; Windows: an overlapped ReadFile on a
+// message-mode named pipe and an event, WaitForMultipleObjects).
 //
 // Reports go one at a time with a pause between them, so that each one finds
 // the reading thread asleep in poll(), as a panel's reports a few
 // milliseconds apart do. The two paths take turns in blocks, so that a change
 // in the machine's load shows in both.
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "qzdev.h"
+#include "support/bare_io.h"
 #include "support/figures.h"
 #include "support/sim_units.h"
 
@@ -68,54 +65,6 @@ int OnInput(int, uint16_t, const void*) {
     return 0;
 }
 
-// The baseline: one socket pair, one eventfd, one thread that polls both,
-// reads each packet into a buffer as large as the library's and signals.
-class BareHandoff {
-public:
-    explicit BareHandoff(Arrivals& arrivals) : arrivals_(arrivals) {
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair_) != 0 ||
-            (wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
-            std::perror("bare handoff");
-            std::exit(2);
-        }
-        thread_ = std::thread([this] { Read(); });
-    }
-    ~BareHandoff() {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(wake_, &one, sizeof one);
-        thread_.join();
-        close(pair_[0]);
-        close(pair_[1]);
-        close(wake_);
-    }
-    BareHandoff(const BareHandoff&) = delete;
-    BareHandoff& operator=(const BareHandoff&) = delete;
-
-    void Send(const std::vector<uint8_t>& report) {
-        [[maybe_unused]] const ssize_t n = send(pair_[0], report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    }
-
-private:
-    // Runs on the handoff's thread.
-    void Read() {
-        pollfd fds[2] = {{wake_, POLLIN, 0}, {pair_[1], POLLIN, 0}};
-        uint8_t buffer[4096];
-        for (;;) {
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[0].revents & POLLIN) return;
-            if ((fds[1].revents & POLLIN) && read(pair_[1], buffer, sizeof buffer) > 0) arrivals_.Arrive();
-        }
-    }
-
-    Arrivals& arrivals_;
-    int pair_[2] = {-1, -1};
-    int wake_ = -1;
-    std::thread thread_;
-};
-
 // Sends one report through `send` and waits for its arrival; false when it
 // never arrived.
 template <class Send>
@@ -152,7 +101,7 @@ int main() {
         return 2;
     }
     const qzdev::platform::sim::SimDeviceId panel = units.devices().front();
-    BareHandoff handoff(bare);
+    qzdev::bench::WaitingReadThread handoff([&bare] { bare.Arrive(); });
 
     int lost = 0;
     uint8_t step = 0;
@@ -177,9 +126,9 @@ int main() {
     QZDEV_Close();
 
     PrintDistribution("library (queueInput -> input callback)", library.microseconds);
-    PrintDistribution("baseline (send -> bare poll thread)", bare.microseconds);
+    PrintDistribution("baseline (send -> bare waiting thread)", bare.microseconds);
     if (lost > 0) std::printf("reports that never arrived: %d\n", lost);
-    const std::string baseline = "bare socketpair + eventfd + poll() thread";
+    const std::string baseline = std::string("bare ") + qzdev::bench::kBareCalls.waitingRead;
     qzdev::bench::PrintFigure("input latency p50", Quantile(library.microseconds, 0.5),
                               Quantile(bare.microseconds, 0.5), "us", baseline);
     qzdev::bench::PrintFigure("input latency p99", Quantile(library.microseconds, 0.99),

@@ -43,25 +43,28 @@ struct Growth {
     double threads = 0;
 };
 
-Growth InChild(size_t units) {
-    const std::vector<double> v = MeasureInChild([units]() -> std::vector<double> {
-        UsePrivateInputMutex();
-        {
-            SimulatedUnits empty({});
-            QZDEV_Init(nullptr);
-            QZDEV_SetInputCallback(OnInput);
-        }
-        SimulatedUnits sim(SlotFillingModels(units));
-        const long rss0 = ResidentBytes(), stacks0 = ThreadStackResidentBytes(), heap0 = HeapBytesInUse();
-        const int fds0 = OpenDescriptors(), threads0 = ThreadCount();
+// In a child process: the growth when QZDEV_Init starts `units` units.
+std::vector<double> MeasureGrowth(long units) {
+    UsePrivateInputMutex();
+    {
+        SimulatedUnits empty({});
         QZDEV_Init(nullptr);
         QZDEV_SetInputCallback(OnInput);
-        if (!sim.WaitForReaders(std::chrono::seconds(30))) std::exit(2);
-        std::this_thread::sleep_for(kSettle);
-        return {static_cast<double>(ResidentBytes() - rss0), static_cast<double>(ThreadStackResidentBytes() - stacks0),
-                static_cast<double>(HeapBytesInUse() - heap0), static_cast<double>(OpenDescriptors() - fds0),
-                static_cast<double>(ThreadCount() - threads0)};
-    });
+    }
+    SimulatedUnits sim(SlotFillingModels(static_cast<size_t>(units)));
+    const long rss0 = ResidentBytes(), stacks0 = ThreadStackResidentBytes(), heap0 = HeapBytesInUse();
+    const int fds0 = OpenDescriptors(), threads0 = ThreadCount();
+    QZDEV_Init(nullptr);
+    QZDEV_SetInputCallback(OnInput);
+    if (!sim.WaitForReaders(std::chrono::seconds(30))) std::exit(2);
+    std::this_thread::sleep_for(kSettle);
+    return {static_cast<double>(ResidentBytes() - rss0), static_cast<double>(ThreadStackResidentBytes() - stacks0),
+            static_cast<double>(HeapBytesInUse() - heap0), static_cast<double>(OpenDescriptors() - fds0),
+            static_cast<double>(ThreadCount() - threads0)};
+}
+
+Growth InChild(const ChildMeasurement& child, long units) {
+    const std::vector<double> v = child.Run(units);
     return Growth{v[0], v[1], v[2], v[3], v[4]};
 }
 
@@ -77,10 +80,11 @@ void PrintCase(const char* what, const Growth& g, double units) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const ChildMeasurement child(argc, argv, MeasureGrowth);
     std::printf("bench_memory_per_unit: growth of the process when QZDEV_Init starts its units\n");
-    const Growth one = InChild(1);
-    const Growth all = InChild(244);
+    const Growth one = InChild(child, 1);
+    const Growth all = InChild(child, 244);
     PrintCase("1 unit", one, 1);
     PrintCase("244 units", all, 244);
     PrintFigure("RSS per unit, 244 units", all.residentBytes / 1024 / 244, one.residentBytes / 1024, "KiB", "1 unit");

@@ -8,7 +8,9 @@
 // a pipe of the handle's own with one write, a kernel entry and a copy, the
 // least a write to a hidraw node costs (the kernel then also queues the
 // report for the device, and a USB panel takes it in a transfer of its own,
-// about a thousand a second). The simulated panel alone takes a report in
+// about a thousand a second). On Windows the same pair makes a WriteFile per
+// report on a named pipe, the kind of handle the simulated bus reads there
+// (the figure keeps its name). The simulated panel alone takes a report in
 // 60 to 120 ns, an append in memory, less than it costs to hand a cache line
 // from one core to another; against it the ratio shows the price of that
 // crossing, which every queued report pays once, more than anything a device
@@ -26,9 +28,6 @@
 // it), so its figure is bounded by that pause by design. A send that fails
 // is retried after the write thread's 10 ms pass; the last pair shows what
 // that costs.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -46,7 +45,8 @@
 #include "io/report_queue.h"
 #include "qzdev.h"
 #include "support/figures.h"
-#include "support/gbench_results.h"
+#include "support/bare_io.h"
+#include "support/repeated_runs.h"
 #include "support/sim_units.h"
 
 namespace {
@@ -105,24 +105,12 @@ struct ReceivedCount {
 };
 
 // A handle whose output reports each go into a pipe of its own with one
-// write(2); everything else is the simulated device's. It drains the pipe on
-// the sending thread now and then, so that the pipe never fills. One sender
-// at a time, as a unit's write thread is.
+// system call (ReportSink); everything else is the simulated device's. One
+// sender at a time, as a unit's write thread is.
 class PipeHandle final : public qzdev::platform::HidHandle {
 public:
     PipeHandle(std::unique_ptr<qzdev::platform::HidHandle> inner, ReceivedCount& count)
-        : inner_(std::move(inner)), count_(count) {
-        if (pipe(fds_) != 0) {
-            std::perror("pipe");
-            std::exit(2);
-        }
-    }
-    ~PipeHandle() override {
-        close(fds_[0]);
-        close(fds_[1]);
-    }
-    PipeHandle(const PipeHandle&) = delete;
-    PipeHandle& operator=(const PipeHandle&) = delete;
+        : inner_(std::move(inner)), count_(count) {}
 
     bool attributes(qzdev::platform::DeviceAttributes& out) override { return inner_->attributes(out); }
     bool capabilities(qzdev::HidCapabilityRecord& out, std::string& problem) override {
@@ -136,20 +124,16 @@ public:
     bool getFeature(std::span<uint8_t> buffer) override { return inner_->getFeature(buffer); }
     bool setFeature(std::span<const uint8_t> report) override { return inner_->setFeature(report); }
     bool writeOutput(std::span<const uint8_t> report) override {
-        if (write(fds_[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) return false;
-        if (++written_ % kDrainEvery == 0 && read(fds_[0], drain_.data(), drain_.size()) <= 0) std::abort();
+        if (!sink_.Write(report)) return false;
         count_.Received();
         return true;
     }
     uint32_t lastError() const override { return inner_->lastError(); }
 
 private:
-    static constexpr uint64_t kDrainEvery = 1024;  // 8 KiB of 8-byte reports; a pipe holds 64 KiB
     std::unique_ptr<qzdev::platform::HidHandle> inner_;
     ReceivedCount& count_;
-    int fds_[2] = {-1, -1};
-    uint64_t written_ = 0;
-    std::array<uint8_t, 16384> drain_{};
+    qzdev::bench::ReportSink sink_;
 };
 
 // A simulated bus whose handles are PipeHandles, counting into `count`.
@@ -205,15 +189,20 @@ private:
     qzdev::bench::SimulatedUnits units_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
 // Queues `batch` LED reports per iteration and waits until the panel has
 // received them all.
-void QueuedReports(benchmark::State& state, int unitIndex, int batch, bool pipeDevice) {
+qzdev::bench::Timing QueuedReports(int iterations, int unitIndex, int batch, bool pipeDevice) {
     PanelSession session(pipeDevice);
     ReceivedCount& count = session.received(unitIndex);
     uint64_t queued = count.received.load();
     uint64_t refused = 0;
     uint32_t mask = 0;
-    for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         for (int i = 0; i < batch; ++i) {
             while (QZDEV_ZephalSetLEDs(unitIndex, ++mask) == QZDEV_ERR_QUEUE_FULL) {
                 ++refused;
@@ -223,47 +212,56 @@ void QueuedReports(benchmark::State& state, int unitIndex, int batch, bool pipeD
         }
         count.WaitUntil(queued);
     }
-    const double reports = static_cast<double>(state.iterations()) * batch;
-    state.SetItemsProcessed(static_cast<int64_t>(reports));
-    state.counters["refusals_per_report"] = static_cast<double>(refused) / reports;
+    const double seconds = Since(start);
+    const double reports = static_cast<double>(iterations) * batch;
+    qzdev::bench::Timing timing{seconds / iterations, reports / seconds, {}};
+    timing.counters["refusals_per_report"] = static_cast<double>(refused) / reports;
+    return timing;
 }
 
 // The bytes the write thread sends for an LED report, written `batch` times
 // per iteration by this thread alone, on a handle of the panel's own.
-void BareWrites(benchmark::State& state, int unitIndex, int batch, bool asFeature, bool pipeDevice) {
+qzdev::bench::Timing BareWrites(int iterations, int unitIndex, int batch, bool asFeature, bool pipeDevice) {
     PanelSession session(pipeDevice);
     qzdev::platform::sim::SimBus& bus = session.bus();
     std::unique_ptr<qzdev::platform::HidHandle> handle = bus.open(bus.pathOf(session.device(unitIndex)));
     const std::vector<uint8_t> led = qzdev::drivers::MakeLedReport(0x12345678);
     const std::vector<uint8_t> report = asFeature ? led : qzdev::PadToEightBytes(led);
-    for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         for (int i = 0; i < batch; ++i) {
             const bool sent = asFeature ? handle->setFeature(report) : handle->writeOutput(report);
-            if (!sent) state.SkipWithError("a bare write failed");
+            if (!sent) {
+                std::fprintf(stderr, "a bare write failed\n");
+                std::exit(2);
+            }
         }
     }
-    state.SetItemsProcessed(state.iterations() * batch);
+    const double seconds = Since(start);
+    return {seconds / iterations, static_cast<double>(iterations) * batch / seconds, {}};
 }
 
 // One report whose first send fails: from the call to its arrival.
-void RetriedReport(benchmark::State& state) {
+qzdev::bench::Timing RetriedReport(int iterations) {
     PanelSession session;
     const SimDeviceId device = session.device(kV2Panel);
     ReceivedCount& count = session.received(kV2Panel);
     qzdev::platform::sim::SimFaults failOnce;
     failOnce.sendFailures = 1;
-    for (auto _ : state) {
+    double total = 0;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         session.bus().setFaults(device, failOnce);
         const uint64_t target = count.received.load() + 1;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         QZDEV_ZephalSetLEDs(kV2Panel, 1);
         count.WaitUntil(target);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        total += Since(start);
     }
+    return {total / iterations, 0, {}};
 }
 
 // The bare equivalent: a write that fails, then the same write again.
-void BareRetriedWrite(benchmark::State& state) {
+qzdev::bench::Timing BareRetriedWrite(int iterations) {
     PanelSession session;
     const SimDeviceId device = session.device(kV2Panel);
     qzdev::platform::sim::SimBus& bus = session.bus();
@@ -271,18 +269,23 @@ void BareRetriedWrite(benchmark::State& state) {
     const std::vector<uint8_t> report = qzdev::PadToEightBytes(qzdev::drivers::MakeLedReport(1));
     qzdev::platform::sim::SimFaults failOnce;
     failOnce.sendFailures = 1;
-    for (auto _ : state) {
+    double total = 0;
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         bus.setFaults(device, failOnce);
-        const auto start = std::chrono::steady_clock::now();
-        if (!handle->writeOutput(report) && !handle->writeOutput(report)) state.SkipWithError("the retry failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto start = Clock::now();
+        if (!handle->writeOutput(report) && !handle->writeOutput(report)) {
+            std::fprintf(stderr, "the retry failed\n");
+            std::exit(2);
+        }
+        total += Since(start);
     }
+    return {total / iterations, 0, {}};
 }
 
 // A cache line handed from one thread to another and back, as a counter
 // that the two threads take turns to advance; an item is one handing over.
 // The least that moving anything from a caller to a write thread costs.
-void CacheLineHandoff(benchmark::State& state) {
+qzdev::bench::Timing CacheLineHandoff(int iterations) {
     alignas(64) std::atomic<uint64_t> turn{0};
     std::atomic<bool> done{false};
     // Waits until the counter reaches `value`, yielding now and then in case
@@ -298,97 +301,75 @@ void CacheLineHandoff(benchmark::State& state) {
         for (uint64_t odd = 1; awaitTurn(odd); odd += 2) turn.store(odd + 1, std::memory_order_release);
     });
     uint64_t even = 0;
-    for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         for (int i = 0; i < kHandoffsPerIteration / 2; ++i, even += 2) {
             awaitTurn(even);
             turn.store(even + 1, std::memory_order_release);
         }
     }
+    const double seconds = Since(start);
     awaitTurn(even);
     done.store(true);
     partner.join();
-    state.SetItemsProcessed(state.iterations() * kHandoffsPerIteration);
+    return {seconds / iterations, static_cast<double>(iterations) * kHandoffsPerIteration / seconds, {}};
 }
 
 // Fixed iteration counts: the simulated device keeps every report it
-// receives, so a run's length is bounded, not left to Google Benchmark.
-// Rates are per wall-clock second (UseRealTime): the producer's CPU time
-// says nothing about the write thread. The quick pairs are repeated more
-// often; main() has the repetitions of all run in random order, so that a
-// change in the machine's load meets a figure and its baseline alike.
-void Register() {
-    auto repeat = [](benchmark::internal::Benchmark* b, int iterations, int repetitions) {
-        b->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+// receives, so a run's length is bounded. Rates are per wall-clock second:
+// the producer's CPU time says nothing about the write thread. The quick
+// pairs are repeated more often; the repetitions of all run in random
+// order, so that a change in the machine's load meets a figure and its
+// baseline alike.
+void Register(qzdev::bench::RepeatedRuns& runs) {
+    auto add = [&](const char* name, int iterations, int repetitions, auto run, auto... args) {
+        runs.Add(name, repetitions, [=] { return run(iterations, args...); });
     };
-    auto add = [&](const char* name, auto&&... args) {
-        return benchmark::RegisterBenchmark(name, args...)->UseRealTime();
-    };
-    repeat(add("BM_QueuedReportsV2", QueuedReports, kV2Panel, kBatchV2, false), 200, 9);
-    repeat(add("BM_BareWritesV2", BareWrites, kV2Panel, kBatchV2, false, false), 200, 9);
-    repeat(add("BM_QueuedReportsV2Write", QueuedReports, kV2Panel, kBatchV2, true), 100, 9);
-    repeat(add("BM_BareWritesV2Write", BareWrites, kV2Panel, kBatchV2, false, true), 100, 9);
-    repeat(add("BM_CacheLineHandoff", CacheLineHandoff), 100, 9);
-    repeat(add("BM_QueuedReportsV1", QueuedReports, kV1Panel, kBatchV1, false), 5, 5);
-    repeat(add("BM_BareWritesV1", BareWrites, kV1Panel, kBatchV1, true, false), 5, 5);
-    repeat(benchmark::RegisterBenchmark("BM_RetriedReport", RetriedReport)->UseManualTime(), 50, 5);
-    repeat(benchmark::RegisterBenchmark("BM_BareRetriedWrite", BareRetriedWrite)->UseManualTime(), 50, 5);
-}
-
-double Counter(const qzdev::bench::BenchmarkResult& result, const char* name) {
-    return result.counters.count(name) != 0 ? result.counters.at(name) : 0;
+    add("QueuedReportsV2", 200, 9, QueuedReports, kV2Panel, kBatchV2, false);
+    add("BareWritesV2", 200, 9, BareWrites, kV2Panel, kBatchV2, false, false);
+    add("QueuedReportsV2Write", 100, 9, QueuedReports, kV2Panel, kBatchV2, true);
+    add("BareWritesV2Write", 100, 9, BareWrites, kV2Panel, kBatchV2, false, true);
+    add("CacheLineHandoff", 100, 9, CacheLineHandoff);
+    add("QueuedReportsV1", 5, 5, QueuedReports, kV1Panel, kBatchV1, false);
+    add("BareWritesV1", 5, 5, BareWrites, kV1Panel, kBatchV1, true, false);
+    add("RetriedReport", 50, 5, RetriedReport);
+    add("BareRetriedWrite", 50, 5, BareRetriedWrite);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     std::printf("bench_output_throughput: one unit's queue and write thread (autopilot panel)\n");
     qzdev::bench::UsePrivateInputMutex();
     PanelSession::Models();
 
-    Register();
-    // Random interleaving unless the command line says otherwise (a later
-    // flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    qzdev::bench::BenchmarkResults results;
-    if (!results.Run(count, args.data())) return 2;
+    qzdev::bench::RepeatedRuns runs;
+    Register(runs);
+    runs.Run(true);
 
     using qzdev::bench::Number;
     using qzdev::bench::PrintFigure;
     using qzdev::bench::PrintNote;
-    if (results.Has("BM_QueuedReportsV2Write") && results.Has("BM_BareWritesV2Write")) {
-        const auto& queued = results.Of("BM_QueuedReportsV2Write");
-        PrintFigure("output throughput, v2 panel, a write(2) per report (queue + write thread)", queued.itemsPerSecond,
-                    results.Of("BM_BareWritesV2Write").itemsPerSecond, "reports/s",
-                    "a bare thread's write(2) per report on a handle of the same kind");
-        PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
-    }
-    if (results.Has("BM_QueuedReportsV2") && results.Has("BM_BareWritesV2")) {
-        const auto& queued = results.Of("BM_QueuedReportsV2");
-        PrintFigure("output throughput, v2 panel, in-memory send (queue + write thread)", queued.itemsPerSecond,
-                    results.Of("BM_BareWritesV2").itemsPerSecond, "reports/s", "bare in-memory writeOutput loop");
-        PrintNote("producer refusals (queue full) per report: " + Number(Counter(queued, "refusals_per_report")));
-    }
-    if (results.Has("BM_QueuedReportsV2") && results.Has("BM_CacheLineHandoff") && results.Has("BM_BareWritesV2")) {
-        const double handoff = 1e9 / results.Of("BM_CacheLineHandoff").itemsPerSecond;
-        PrintFigure("time per queued report, v2 panel, against one cache-line handoff between threads",
-                    1e9 / results.Of("BM_QueuedReportsV2").itemsPerSecond, handoff, "ns",
-                    "one thread's write seen by another");
-        PrintNote("a bare writeOutput takes " + Number(1e9 / results.Of("BM_BareWritesV2").itemsPerSecond) +
-                  " ns, less than one handoff (" + Number(handoff) + " ns)");
-    }
-    if (results.Has("BM_QueuedReportsV1") && results.Has("BM_BareWritesV1")) {
-        PrintFigure("output throughput, v1 panel (feature reports, 1 ms pause each by design)",
-                    results.Of("BM_QueuedReportsV1").itemsPerSecond, results.Of("BM_BareWritesV1").itemsPerSecond,
-                    "reports/s", "bare setFeature loop");
-    }
-    if (results.Has("BM_RetriedReport") && results.Has("BM_BareRetriedWrite")) {
-        PrintFigure(
-            "one report whose first send fails, call to arrival", results.Of("BM_RetriedReport").realTimeSeconds * 1e3,
-            results.Of("BM_BareRetriedWrite").realTimeSeconds * 1e3, "ms", "a failed then a successful bare write");
-    }
+    auto rate = [&](const char* name) { return runs.Of(name).itemsPerSecond; };
+    auto refusals = [&](const char* name) { return runs.Of(name).counters.at("refusals_per_report"); };
+    PrintFigure("output throughput, v2 panel, a write(2) per report (queue + write thread)",
+                rate("QueuedReportsV2Write"), rate("BareWritesV2Write"), "reports/s",
+                std::string("a bare thread's ") + qzdev::bench::kBareCalls.reportWrite +
+                    " per report on a handle of the same kind");
+    PrintNote("producer refusals (queue full) per report: " + Number(refusals("QueuedReportsV2Write")));
+    PrintFigure("output throughput, v2 panel, in-memory send (queue + write thread)", rate("QueuedReportsV2"),
+                rate("BareWritesV2"), "reports/s", "bare in-memory writeOutput loop");
+    PrintNote("producer refusals (queue full) per report: " + Number(refusals("QueuedReportsV2")));
+    const double handoff = 1e9 / rate("CacheLineHandoff");
+    PrintFigure("time per queued report, v2 panel, against one cache-line handoff between threads",
+                1e9 / rate("QueuedReportsV2"), handoff, "ns", "one thread's write seen by another");
+    const double bareWrite = 1e9 / rate("BareWritesV2");
+    PrintNote("a bare writeOutput takes " + Number(bareWrite) + " ns, " + (bareWrite < handoff ? "less" : "more") +
+              " than one handoff (" + Number(handoff) + " ns)");
+    PrintFigure("output throughput, v1 panel (feature reports, 1 ms pause each by design)", rate("QueuedReportsV1"),
+                rate("BareWritesV1"), "reports/s", "bare setFeature loop");
+    PrintFigure("one report whose first send fails, call to arrival",
+                runs.Of("RetriedReport").secondsPerIteration * 1e3,
+                runs.Of("BareRetriedWrite").secondsPerIteration * 1e3, "ms", "a failed then a successful bare write");
     return 0;
 }

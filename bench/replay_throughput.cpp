@@ -1,22 +1,19 @@
 // `qzdev replay` of a recording of 100,000 input reports of one autopilot
 // panel, as fast as the unit reads them, against a bare loop that does what
-// the replay comes down to: it reads the same reports from a socket pair (a
-// thread of its own sends them), decodes each with the panel's decoder and
-// prints its "input" line with one write per line, as the tool prints. Both
-// print to /dev/null, so the terminal's speed stays out of the figure.
+// the replay comes down to: it reads the same reports from a channel of the
+// simulated bus's kind (MessagePipe; a thread of its own sends them), decodes
+// each with the panel's decoder and prints its "input" line with one write
+// per line, as the tool prints. Both print to the null device, so the
+// terminal's speed stays out of the figure.
 //
 // The replay is the installed way to run it: the tool as a program of its
 // own, from reading the file to its exit, so its figure includes reading
 // and parsing the recording, starting and closing the library, and the
 // player's waits for the unit.
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +22,7 @@
 
 #include "drivers/zephal_panel.h"
 #include "record_layout.h"
+#include "support/bare_io.h"
 #include "support/figures.h"
 
 namespace {
@@ -70,55 +68,29 @@ std::string Recording(const std::vector<std::vector<uint8_t>>& reports) {
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Seconds `qzdev replay file` takes with its output going to /dev/null; -1
-// when it fails.
-double TimeReplay(const std::string& file) {
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execl(QZDEV_TOOL, QZDEV_TOOL, "replay", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Since(start);
-}
-
-bool WriteWhole(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
+// Seconds `qzdev replay file` takes with its output going to the null
+// device; -1 when it fails.
+double TimeReplay(const std::string& file) { return TimeProgram(QZDEV_TOOL, {"replay", file}); }
 
 // Seconds the bare loop takes for every report; -1 when it fails.
 double TimeBareLoop(const std::vector<std::vector<uint8_t>>& reports) {
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair) != 0) return -1;
-    const int null = open("/dev/null", O_WRONLY);
+    MessagePipe pipe;
+    NullOutput null;
     const qzdev::RecordLayout& layout = *qzdev::RecordLayoutForType(kPanelType);
     const auto start = Clock::now();
     std::thread sender([&] {
-        for (const auto& report : reports) send(pair[0], report.data(), report.size(), 0);
+        for (const auto& report : reports) pipe.Send(report);
     });
     uint8_t buffer[64];
     int read = 0;
     for (; read < kReports; ++read) {
-        const ssize_t n = recv(pair[1], buffer, sizeof buffer, 0);
+        const long n = pipe.Receive(buffer);
         if (n <= 0) break;
         const ZephalInputState state = qzdev::drivers::DecodeZephalInput({buffer, static_cast<size_t>(n)});
-        if (!WriteWhole(null, "input 12 0 " + qzdev::FormatRecord(layout, &state) + "\n")) break;
+        if (!null.Write("input 12 0 " + qzdev::FormatRecord(layout, &state) + "\n")) break;
     }
     const double seconds = Since(start);
     sender.join();
-    close(pair[0]);
-    close(pair[1]);
-    close(null);
     return read == kReports ? seconds : -1;
 }
 
@@ -126,7 +98,9 @@ double TimeBareLoop(const std::vector<std::vector<uint8_t>>& reports) {
 
 int main() {
     const std::vector<std::vector<uint8_t>> reports = Reports();
-    const std::string file = "/tmp/qzdev-bench-replay-" + std::to_string(getpid()) + ".rec";
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("qzdev-bench-replay-" + std::to_string(ProcessId()) + ".rec"))
+            .string();
     std::ofstream(file) << Recording(reports);
 
     std::vector<double> replay, bare;
@@ -134,7 +108,7 @@ int main() {
         replay.push_back(TimeReplay(file));
         bare.push_back(TimeBareLoop(reports));
     }
-    unlink(file.c_str());
+    std::filesystem::remove(file);
     for (const std::vector<double>* times : {&replay, &bare}) {
         for (double seconds : *times) {
             if (seconds < 0) {
@@ -145,7 +119,7 @@ int main() {
     }
     PrintFigure("qzdev replay of " + std::to_string(kReports) + " reports (median of " + std::to_string(kRuns) + ")",
                 Quantile(replay, 0.5) * 1000, Quantile(bare, 0.5) * 1000, "ms",
-                "bare loop: socket read, decode, one write per line");
+                std::string("bare loop: ") + kBareCalls.messagePipe + " read, decode, one write per line");
     PrintNote("the replay includes reading the recording, QZDEV_Init and QZDEV_Close");
     return 0;
 }

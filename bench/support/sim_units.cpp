@@ -1,8 +1,5 @@
 #include "support/sim_units.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include "platform/sim/recording.h"
 #include "product_table.h"
 #include "qzdev.h"
+#include "support/bare_io.h"
 #include "vendor_id.h"
 
 namespace qzdev::bench {
@@ -104,7 +102,7 @@ bool SimulatedUnits::WaitForReaders(std::chrono::milliseconds timeout) const {
 }
 
 void UsePrivateInputMutex() {
-    static const std::string name = "QZDev_MtxInputCallback.bench." + std::to_string(getpid());
+    static const std::string name = "QZDev_MtxInputCallback.bench." + std::to_string(ProcessId());
     OverrideInputMutexName(name.c_str());
     std::atexit([] { platform::RemoveNamedMutex(name); });
 }

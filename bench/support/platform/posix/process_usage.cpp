@@ -77,6 +77,8 @@ std::map<int, ThreadUsage> ThreadUsages() {
     return usages;
 }
 
+int CurrentThreadId() { return static_cast<int>(gettid()); }
+
 long ResidentBytes() { return FieldOf("/proc/self/smaps_rollup", "Rss:") * 1024; }
 
 long ThreadStackResidentBytes() {
@@ -119,7 +121,9 @@ int OpenDescriptors() { return static_cast<int>(Entries("/proc/self/fd").size())
 
 int ThreadCount() { return static_cast<int>(FieldOf("/proc/self/status", "Threads:")); }
 
-std::vector<double> MeasureInChild(const std::function<std::vector<double>()>& measure) {
+ChildMeasurement::ChildMeasurement(int, char**, Measure measure) : measure_(measure) {}
+
+std::vector<double> ChildMeasurement::Run(long argument) const {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         std::perror("pipe");
@@ -133,7 +137,7 @@ std::vector<double> MeasureInChild(const std::function<std::vector<double>()>& m
     }
     if (child == 0) {
         close(pipeFds[0]);
-        const std::vector<double> values = measure();
+        const std::vector<double> values = measure_(argument);
         const size_t count = values.size();
         const bool ok =
             WriteAll(pipeFds[1], &count, sizeof count) && WriteAll(pipeFds[1], values.data(), count * sizeof(double));
