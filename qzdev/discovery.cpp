@@ -67,7 +67,7 @@ void RunDiscovery(Registry& registry, platform::HidBus& bus) {
         try {
             const ProductRow* row = IdentifyDevice(bus, path);
             if (row == nullptr) return;
-            UnitPtr unit = row->device->makeUnit(bus, path);
+            UnitPtr unit = drivers::MakeDriver(*row->device, bus, path);
             if (!unit) return;
             int& index = nextIndex[row->typeCode];
             if (index >= row->slots) return;  // the type's table is full: the unit goes

@@ -57,7 +57,7 @@ void HandleArrival(Registry& registry, platform::HidBus& bus, const std::string&
     } else {
         const ProductRow* row = IdentifyDevice(bus, path);
         if (row == nullptr) return;
-        UnitPtr unit = row->device->makeUnit(bus, path);
+        UnitPtr unit = drivers::MakeDriver(*row->device, bus, path);
         if (!unit) return;
         const int index = registry.LowestEmptySlot(*row);
         if (index < 0) {

@@ -21,6 +21,4 @@ std::string DraveInputTrace(Report report, size_t) {
     return line;
 }
 
-template class RecordDriver<kDrave>;
-
 }  // namespace qzdev::drivers

@@ -25,17 +25,13 @@ std::string DraveInputTrace(Report report, size_t length);
 
 inline constexpr RecordField kDraveFields[] = {{"code", FieldType::UInt32}};
 
-inline constexpr RecordDriverDescription<DraveInputState> kDrave{
+inline constexpr DeviceDescription kDraveDevice{
     .traits = {15, UnitFamily::Hid, OutputStep::TracedOutputSend, std::chrono::milliseconds(0), kDraveLayoutLength},
     .driverName = "DraveDevice",
-    .fields = kDraveFields,
-    .decode = DecodeDraveInput,
+    .record = RecordLayoutOf<DraveInputState, kDraveFields>(),
+    .decodeInput = DecodeInto<DecodeDraveInput>,
     .openRead = {4, 4},
     .serialNumber = true,
     .traceLine = DraveInputTrace,
 };
-using DraveDevice = RecordDriver<kDrave>;
-inline constexpr DeviceDescription kDraveDevice = Describe<kDrave>();
-extern template class RecordDriver<kDrave>;
-
 }  // namespace qzdev::drivers

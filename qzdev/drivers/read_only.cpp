@@ -79,8 +79,6 @@ void DecodeType14Input(Report report, void* out) {
     std::memcpy(out, &state, sizeof state);
 }
 
-template class RecordDriver<kType09>;
-
 Type14Device::Type14Device(std::string_view devicePath) : Unit(kType14Device.traits, devicePath) {}
 
 void Type14Device::ReadAtOpen() {

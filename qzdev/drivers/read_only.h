@@ -42,15 +42,12 @@ inline constexpr RecordField kType14Fields[] = {
     {"flagB", FieldType::UInt8},    {"contacts", FieldType::UInt16},
 };
 
-inline constexpr RecordDriverDescription<Type09InputState> kType09{
+inline constexpr DeviceDescription kType09Device{
     .traits = {9, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(50), kType09LayoutLength},
     .driverName = "Type09Device",
-    .fields = kType09Fields,
-    .decode = DecodeType09Input,
+    .record = RecordLayoutOf<Type09InputState, kType09Fields>(),
+    .decodeInput = DecodeInto<DecodeType09Input>,
 };
-using Type09Device = RecordDriver<kType09>;
-inline constexpr DeviceDescription kType09Device = Describe<kType09>();
-extern template class RecordDriver<kType09>;
 
 class Type14Device final : public Unit {
 public:
@@ -75,12 +72,12 @@ private:
 void DecodeType14Input(Report report, void* out);
 
 inline constexpr DeviceDescription kType14Device{
-    {14, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(0), kType14LayoutLength},
-    "Type14Device",
-    RecordLayoutOf<Type14InputState, kType14Fields>(),
-    MakeUnit<Type14Device>,
-    DecodeType14Input,
-    kType14InitialState,
+    .traits = {14, UnitFamily::Hid, OutputStep::None, std::chrono::milliseconds(0), kType14LayoutLength},
+    .driverName = "Type14Device",
+    .record = RecordLayoutOf<Type14InputState, kType14Fields>(),
+    .decodeInput = DecodeType14Input,
+    .openRead = kType14InitialState,
+    .makeUnit = MakeUnit<Type14Device>,
 };
 
 }  // namespace qzdev::drivers

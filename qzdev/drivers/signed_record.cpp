@@ -49,12 +49,4 @@ Type07InputState SeedType07State(const Type07InputState& before, Report reply) {
     return seeded;
 }
 
-template class RecordDriver<kType05>;
-template class RecordDriver<kType08>;
-template class RecordDriver<kType10>;
-template class RecordDriver<kType06>;
-template class RecordDriver<kType04>;
-template class RecordDriver<kType07>;
-template class RecordDriver<kType01>;
-
 }  // namespace qzdev::drivers

@@ -97,93 +97,69 @@ inline constexpr RecordField kType01Fields[] = {{"value1", FieldType::Int16}, {"
 using std::chrono::milliseconds;
 
 // Reads feature report 8 (contents unused) and the serial number at open.
-inline constexpr RecordDriverDescription<Type05InputState> kType05{
+inline constexpr DeviceDescription kType05Device{
     .traits = {5, UnitFamily::Hid, OutputStep::FeatureSendWithRetryLimit, milliseconds(0),
                kType05Layout.reportLength()},
     .driverName = "Type05Device",
-    .fields = kType05Fields,
-    .decode = DecodeType05Input,
+    .record = RecordLayoutOf<Type05InputState, kType05Fields>(),
+    .decodeInput = DecodeInto<DecodeType05Input>,
     .openRead = {8, 4},
     .serialNumber = true,
 };
 
 // Makes no reads at open.
-inline constexpr RecordDriverDescription<Type08InputState> kType08{
+inline constexpr DeviceDescription kType08Device{
     .traits = {8, UnitFamily::Hid, OutputStep::FeatureSend, milliseconds(0), kType05Layout.reportLength()},
     .driverName = "Type08Device",
-    .fields = kType05Fields,
-    .decode = DecodeType08Input,
+    .record = RecordLayoutOf<Type08InputState, kType05Fields>(),
+    .decodeInput = DecodeInto<DecodeType08Input>,
 };
 
 // Reads feature report 5 (contents unused) at open.
-inline constexpr RecordDriverDescription<Type10InputState> kType10{
+inline constexpr DeviceDescription kType10Device{
     .traits = {10, UnitFamily::Hid, OutputStep::FeatureSend, milliseconds(0), kType10Layout.reportLength()},
     .driverName = "Type10Device",
-    .fields = kType10Fields,
-    .decode = DecodeType10Input,
+    .record = RecordLayoutOf<Type10InputState, kType10Fields>(),
+    .decodeInput = DecodeInto<DecodeType10Input>,
     .openRead = {5, 3},
 };
 
 // Seeds all seven fields at open.
-inline constexpr RecordDriverDescription<Type06InputState> kType06{
+inline constexpr DeviceDescription kType06Device{
     .traits = {6, UnitFamily::Hid, OutputStep::FeatureSend, milliseconds(0), kType06Layout.reportLength()},
     .driverName = "Type06Device",
-    .fields = kType06Fields,
-    .decode = DecodeType06Input,
+    .record = RecordLayoutOf<Type06InputState, kType06Fields>(),
+    .decodeInput = DecodeInto<DecodeType06Input>,
     .openRead = kType06InitialState,
-    .seed = SeedAsInput<Type06InputState, DecodeType06InitialState>,
+    .seed = DecodeInto<DecodeType06InitialState>,
 };
 
 // Seeds the state at open, value 0.
-inline constexpr RecordDriverDescription<Type04InputState> kType04{
+inline constexpr DeviceDescription kType04Device{
     .traits = {4, UnitFamily::Hid, OutputStep::FeatureSend, milliseconds(0), kType04Layout.reportLength()},
     .driverName = "Type04Device",
-    .fields = kType04Fields,
-    .decode = DecodeType04Input,
+    .record = RecordLayoutOf<Type04InputState, kType04Fields>(),
+    .decodeInput = DecodeInto<DecodeType04Input>,
     .openRead = kType04InitialState,
-    .seed = SeedAsInput<Type04InputState, DecodeType04InitialState>,
+    .seed = DecodeInto<DecodeType04InitialState>,
 };
 
 // Seeds the state only at open.
-inline constexpr RecordDriverDescription<Type07InputState> kType07{
+inline constexpr DeviceDescription kType07Device{
     .traits = {7, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0), kType07Layout.reportLength()},
     .driverName = "Type07Device",
-    .fields = kType07Fields,
-    .decode = DecodeType07Input,
+    .record = RecordLayoutOf<Type07InputState, kType07Fields>(),
+    .decodeInput = DecodeInto<DecodeType07Input>,
     .openRead = kType07InitialState,
-    .seed = SeedType07State,
+    .seed = SeedInto<Type07InputState, SeedType07State>,
 };
 
 // Makes no reads at open: its values are 0 until the first input report.
-inline constexpr RecordDriverDescription<Type01InputState> kType01{
+inline constexpr DeviceDescription kType01Device{
     .traits = {1, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, milliseconds(0), kType01Layout.reportLength()},
     .driverName = "Type01Device",
-    .fields = kType01Fields,
-    .decode = DecodeType01Input,
+    .record = RecordLayoutOf<Type01InputState, kType01Fields>(),
+    .decodeInput = DecodeInto<DecodeType01Input>,
 };
-
-using Type05Device = RecordDriver<kType05>;
-using Type08Device = RecordDriver<kType08>;
-using Type10Device = RecordDriver<kType10>;
-using Type06Device = RecordDriver<kType06>;
-using Type04Device = RecordDriver<kType04>;
-using Type07Device = RecordDriver<kType07>;
-using Type01Device = RecordDriver<kType01>;
-
-inline constexpr DeviceDescription kType05Device = Describe<kType05>();
-inline constexpr DeviceDescription kType08Device = Describe<kType08>();
-inline constexpr DeviceDescription kType10Device = Describe<kType10>();
-inline constexpr DeviceDescription kType06Device = Describe<kType06>();
-inline constexpr DeviceDescription kType04Device = Describe<kType04>();
-inline constexpr DeviceDescription kType07Device = Describe<kType07>();
-inline constexpr DeviceDescription kType01Device = Describe<kType01>();
-
-extern template class RecordDriver<kType05>;
-extern template class RecordDriver<kType08>;
-extern template class RecordDriver<kType10>;
-extern template class RecordDriver<kType06>;
-extern template class RecordDriver<kType04>;
-extern template class RecordDriver<kType07>;
-extern template class RecordDriver<kType01>;
 
 }  // namespace qzdev::drivers

@@ -117,9 +117,6 @@ std::string KorvinInitialStateLine(uint8_t switchByte) {
     return line;
 }
 
-template class RecordDriver<kMaros>;
-template class RecordDriver<kTelun>;
-
 KorvinDevice::KorvinDevice(std::string_view devicePath) : Unit(kKorvinDevice.traits, devicePath) {}
 
 void KorvinDevice::ReadAtOpen() {

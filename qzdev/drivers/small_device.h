@@ -80,13 +80,13 @@ inline constexpr RecordField kTelunFields[] = {
     {"switch3", FieldType::UInt16}, {"switch4", FieldType::UInt16}, {"state", FieldType::UInt8},
 };
 
-inline constexpr RecordDriverDescription<MarosInputState> kMaros{
+inline constexpr DeviceDescription kMarosDevice{
     .traits = {11, UnitFamily::Slim, OutputStep::FeatureSend, std::chrono::milliseconds(0), kMarosLayoutLength},
     .driverName = "MarosDevice",
-    .fields = kMarosFields,
-    .decode = DecodeMarosInput,
+    .record = RecordLayoutOf<MarosInputState, kMarosFields>(),
+    .decodeInput = DecodeInto<DecodeMarosInput>,
     .openRead = kMarosStateReport,
-    .seed = SeedAsInput<MarosInputState, DecodeMarosInput>,
+    .seed = DecodeInto<DecodeMarosInput>,
     .traceLine = RawReportTrace<kMarosName>,
 };
 
@@ -95,22 +95,15 @@ inline constexpr RecordDriverDescription<MarosInputState> kMaros{
 // in the same order. (Read as unsigned, a value would hold 128 to 255, which
 // no input report can give, and reversed contacts would name the other end
 // position than an input report with the same contacts.)
-inline constexpr RecordDriverDescription<TelunInputState> kTelun{
+inline constexpr DeviceDescription kTelunDevice{
     .traits = {18, UnitFamily::Slim, OutputStep::FeatureSend, std::chrono::milliseconds(0), kTelunLayoutLength},
     .driverName = "TelunDevice",
-    .fields = kTelunFields,
-    .decode = DecodeTelunInput,
+    .record = RecordLayoutOf<TelunInputState, kTelunFields>(),
+    .decodeInput = DecodeInto<DecodeTelunInput>,
     .openRead = kTelunStateReport,
-    .seed = SeedAsInput<TelunInputState, DecodeTelunInput>,
+    .seed = DecodeInto<DecodeTelunInput>,
     .traceLine = RawReportTrace<kTelunName>,
 };
-
-using MarosDevice = RecordDriver<kMaros>;
-using TelunDevice = RecordDriver<kTelun>;
-inline constexpr DeviceDescription kMarosDevice = Describe<kMaros>();
-inline constexpr DeviceDescription kTelunDevice = Describe<kTelun>();
-extern template class RecordDriver<kMaros>;
-extern template class RecordDriver<kTelun>;
 
 // A KORVIN unit's last state: the switch byte as received and its three
 // positions.
@@ -137,12 +130,12 @@ private:
 };
 
 inline constexpr DeviceDescription kKorvinDevice{
-    {17, UnitFamily::Slim, OutputStep::FeatureSend, std::chrono::milliseconds(0), kKorvinLayoutLength},
-    "KorvinDevice",
-    RecordLayoutOf<KorvinInputState, kKorvinFields>(),
-    MakeUnit<KorvinDevice>,
-    DecodeInto<KorvinInputState, DecodeKorvinInput>,
-    kKorvinStateReport,
+    .traits = {17, UnitFamily::Slim, OutputStep::FeatureSend, std::chrono::milliseconds(0), kKorvinLayoutLength},
+    .driverName = "KorvinDevice",
+    .record = RecordLayoutOf<KorvinInputState, kKorvinFields>(),
+    .decodeInput = DecodeInto<DecodeKorvinInput>,
+    .openRead = kKorvinStateReport,
+    .makeUnit = MakeUnit<KorvinDevice>,
 };
 
 }  // namespace qzdev::drivers

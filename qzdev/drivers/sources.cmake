@@ -1,5 +1,6 @@
 # one module per driver family
 target_sources(qzdev_core PRIVATE
+  drivers/record_driver.cpp
   drivers/zephal_panel.cpp
   drivers/zephal_segments.cpp
   drivers/read_only.cpp

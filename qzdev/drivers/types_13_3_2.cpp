@@ -61,8 +61,4 @@ Type02InputState DecodeType02Input(Report report) {
     return state;
 }
 
-template class RecordDriver<kType13>;
-template class RecordDriver<kType03>;
-template class RecordDriver<kType02>;
-
 }  // namespace qzdev::drivers

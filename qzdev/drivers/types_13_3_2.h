@@ -36,45 +36,35 @@ inline constexpr RecordField kStateByteFields[] = {{"state", FieldType::UInt8}};
 
 // The state report is read by the input decoder: type 13's two values signed,
 // as its input reports give them.
-inline constexpr RecordDriverDescription<Type13InputState> kType13{
+inline constexpr DeviceDescription kType13Device{
     .traits = {13, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
                kType13LayoutLength},
     .driverName = "Type13Device",
-    .fields = kType13Fields,
-    .decode = DecodeType13Input,
+    .record = RecordLayoutOf<Type13InputState, kType13Fields>(),
+    .decodeInput = DecodeInto<DecodeType13Input>,
     .openRead = {2, 8},
-    .seed = SeedAsInput<Type13InputState, DecodeType13Input>,
+    .seed = DecodeInto<DecodeType13Input>,
     .serialNumber = true,
 };
 
-inline constexpr RecordDriverDescription<Type03InputState> kType03{
+inline constexpr DeviceDescription kType03Device{
     .traits = {3, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
                kStateByteLayoutLength},
     .driverName = "Type03Device",
-    .fields = kStateByteFields,
-    .decode = DecodeType03Input,
+    .record = RecordLayoutOf<Type03InputState, kStateByteFields>(),
+    .decodeInput = DecodeInto<DecodeType03Input>,
     .openRead = {4, 2},
-    .seed = SeedAsInput<Type03InputState, DecodeType03Input>,
+    .seed = DecodeInto<DecodeType03Input>,
 };
 
-inline constexpr RecordDriverDescription<Type02InputState> kType02{
+inline constexpr DeviceDescription kType02Device{
     .traits = {2, UnitFamily::Hid, OutputStep::FeatureSendOnUnitHandle, std::chrono::milliseconds(0),
                kStateByteLayoutLength},
     .driverName = "Type02Device",
-    .fields = kStateByteFields,
-    .decode = DecodeType02Input,
+    .record = RecordLayoutOf<Type02InputState, kStateByteFields>(),
+    .decodeInput = DecodeInto<DecodeType02Input>,
     .openRead = {4, 2},
-    .seed = SeedAsInput<Type02InputState, DecodeType02Input>,
+    .seed = DecodeInto<DecodeType02Input>,
 };
-
-using Type13Device = RecordDriver<kType13>;
-using Type03Device = RecordDriver<kType03>;
-using Type02Device = RecordDriver<kType02>;
-inline constexpr DeviceDescription kType13Device = Describe<kType13>();
-inline constexpr DeviceDescription kType03Device = Describe<kType03>();
-inline constexpr DeviceDescription kType02Device = Describe<kType02>();
-extern template class RecordDriver<kType13>;
-extern template class RecordDriver<kType03>;
-extern template class RecordDriver<kType02>;
 
 }  // namespace qzdev::drivers

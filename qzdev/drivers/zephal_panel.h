@@ -121,12 +121,13 @@ inline constexpr RecordField kZephalFields[] = {
 };
 
 inline constexpr DeviceDescription kZephalDevice{
-    {12, UnitFamily::Hid, OutputStep::VersionDependentSend, std::chrono::milliseconds(0), kZephalLayoutLength},
-    "ZephalDevice",
-    RecordLayoutOf<ZephalInputState, kZephalFields>(),
-    MakeUnit<ZephalDevice>,
-    DecodeInto<ZephalInputState, DecodeZephalInput>,
-    {kZephalInitialStateReportId, kZephalInitialStateLength},
+    .traits = {12, UnitFamily::Hid, OutputStep::VersionDependentSend, std::chrono::milliseconds(0),
+               kZephalLayoutLength},
+    .driverName = "ZephalDevice",
+    .record = RecordLayoutOf<ZephalInputState, kZephalFields>(),
+    .decodeInput = DecodeInto<DecodeZephalInput>,
+    .openRead = {kZephalInitialStateReportId, kZephalInitialStateLength},
+    .makeUnit = MakeUnit<ZephalDevice>,
 };
 
 }  // namespace qzdev::drivers

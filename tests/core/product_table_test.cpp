@@ -18,7 +18,7 @@ TEST(ProductTable, RowsAreInIdentificationOrderAndCoverEveryType) {
         order.push_back(row.productId);
         types.insert(row.typeCode);
         firstSlots.insert(row.firstSlot);
-        ASSERT_NE(row.device->makeUnit, nullptr) << row.device->driverName;
+        ASSERT_NE(row.device->decodeInput, nullptr) << row.device->driverName;
         EXPECT_LE(row.firstSlot + row.slots, kTotalSlots) << row.device->driverName;
         slots += row.slots;
     }

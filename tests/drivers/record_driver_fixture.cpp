@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "descriptor/parser.h"
+#include "drivers/record_driver.h"
 #include "hotplug.h"
 #include "library_state.h"
 #include "record_layout.h"
@@ -139,6 +140,13 @@ std::vector<platform::sim::SimReceivedReport> RecordDriverTest::WaitReceived(pla
 Unit* RecordDriverTest::UnitAt(int type, int index) {
     const ProductRow* row = ProductRowForType(type);
     return row ? Library().registry.At(*row, index) : nullptr;
+}
+
+std::string RecordDriverTest::StoredOf(int type, int index) {
+    const auto* unit = dynamic_cast<const drivers::RecordDriver*>(UnitAt(type, index));
+    if (unit == nullptr) return "(no unit)";
+    const RecordLayout* layout = RecordLayoutForType(type);
+    return layout ? FormatRecord(*layout, unit->storedRecord().data()) : "<no layout>";
 }
 
 void RecordDriverTest::Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model) {

@@ -72,6 +72,9 @@ protected:
     static Driver* UnitOf(int type, int index) {
         return dynamic_cast<Driver*>(UnitAt(type, index));
     }
+    // The record that the RecordDriver in a slot keeps, printed; "(no unit)"
+    // when the slot is empty or holds a unit of another class.
+    static std::string StoredOf(int type, int index);
     // What the hot-plug monitor does when a unit is pulled and plugged in
     // again on its path: `device` becomes the new device of `model` there.
     void Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model);

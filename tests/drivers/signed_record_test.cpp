@@ -87,14 +87,7 @@ TEST(SignedValueDecoders, InitialStatesTakeTheirOwnLayout) {
 class SignedValueDriverTest : public test::RecordDriverTest {
 protected:
     // The stored state of the unit at index 0 of each type, as printed.
-    static std::string Stored(int type) {
-        Unit* unit = UnitAt(type, 0);
-        if (auto* d = dynamic_cast<drivers::Type06Device*>(unit)) return Printed(6, d->stored());
-        if (auto* d = dynamic_cast<drivers::Type04Device*>(unit)) return Printed(4, d->stored());
-        if (auto* d = dynamic_cast<drivers::Type07Device*>(unit)) return Printed(7, d->stored());
-        if (auto* d = dynamic_cast<drivers::Type01Device*>(unit)) return Printed(1, d->stored());
-        return "<no unit>";
-    }
+    static std::string Stored(int type) { return StoredOf(type, 0); }
 };
 
 TEST_F(SignedValueDriverTest, ModelsMatchTheirDrivers) {

@@ -16,8 +16,6 @@ namespace qzdev {
 namespace {
 
 using drivers::KorvinDevice;
-using drivers::MarosDevice;
-using drivers::TelunDevice;
 using platform::sim::RecordedDevice;
 using platform::sim::SimDeviceId;
 using test::LoggedInput;
@@ -269,16 +267,14 @@ TEST_F(SmallDeviceTest, OpenTimeReadsSeedTheStoredState) {
     EXPECT_EQ(bus().featureGetsAsked(m0), std::vector<uint8_t>{4});
     EXPECT_EQ(bus().featureGetsAsked(m1), std::vector<uint8_t>{4});
     EXPECT_TRUE(bus().featureGetsAsked(m2).empty());
-    EXPECT_EQ(Maros(UnitOf<MarosDevice>(11, 0)->stored()), "value1=5 value2=-5 value3=0 value4=16");
-    EXPECT_EQ(Maros(UnitOf<MarosDevice>(11, 1)->stored()), "value1=5 value2=-5 value3=0 value4=0");
-    EXPECT_EQ(Maros(UnitOf<MarosDevice>(11, 2)->stored()), Maros(MarosInputState{}));
+    EXPECT_EQ(StoredOf(11, 0), "value1=5 value2=-5 value3=0 value4=16");
+    EXPECT_EQ(StoredOf(11, 1), "value1=5 value2=-5 value3=0 value4=0");
+    EXPECT_EQ(StoredOf(11, 2), Maros(MarosInputState{}));
 
     EXPECT_EQ(bus().featureGetsAsked(t0), std::vector<uint8_t>{4});
     EXPECT_EQ(bus().featureGetsAsked(t1), std::vector<uint8_t>{4});
-    EXPECT_EQ(Telun(UnitOf<TelunDevice>(18, 0)->stored()),
-              "value1=16 flag1=1 value2=-16 flag2=0 switch1=1 switch2=3 switch3=2 switch4=2 state=7");
-    EXPECT_EQ(Telun(UnitOf<TelunDevice>(18, 1)->stored()),
-              "value1=-128 flag1=1 value2=-1 flag2=2 switch1=1 switch2=3 switch3=2 switch4=2 state=7");
+    EXPECT_EQ(StoredOf(18, 0), "value1=16 flag1=1 value2=-16 flag2=0 switch1=1 switch2=3 switch3=2 switch4=2 state=7");
+    EXPECT_EQ(StoredOf(18, 1), "value1=-128 flag1=1 value2=-1 flag2=2 switch1=1 switch2=3 switch3=2 switch4=2 state=7");
     // Nothing read at open reaches the callback.
     EXPECT_TRUE(Inputs().empty());
 }

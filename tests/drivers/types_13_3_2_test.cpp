@@ -14,9 +14,7 @@
 namespace qzdev {
 namespace {
 
-using drivers::Type02Device;
-using drivers::Type03Device;
-using drivers::Type13Device;
+using drivers::RecordDriver;
 using platform::sim::RecordedDevice;
 using platform::sim::SimDeviceId;
 using test::LoggedInput;
@@ -103,9 +101,10 @@ TEST_F(Types13To2Test, Type13ReadsStateAndSerialOnceAndDecodesEveryReport) {
     StartLibrary();
     EXPECT_EQ(bus().featureGetsAsked(device), std::vector<uint8_t>{2});
     EXPECT_EQ(SerialOf(13, 0), "1234");
-    Type13Device* unit = UnitOf<Type13Device>(13, 0);
+    RecordDriver* unit = UnitOf<RecordDriver>(13, 0);
     ASSERT_NE(unit, nullptr);
-    EXPECT_EQ(Printed(13, unit->stored()), "value1=-128 value2=-1 switchWord=33025 switchByte=0");  // 0x8101
+    EXPECT_EQ(Printed(13, unit->stored<Type13InputState>()),
+              "value1=-128 value2=-1 switchWord=33025 switchByte=0");  // 0x8101
 
     for (const auto& report : type13.reports) ASSERT_TRUE(Input(device, report.bytes)) << "line " << report.line;
     // Shorter than the layout: decoded from the zero-filled buffer.
@@ -114,7 +113,7 @@ TEST_F(Types13To2Test, Type13ReadsStateAndSerialOnceAndDecodesEveryReport) {
     // Pulled and plugged in again: the same unit, index and serial number,
     // no second state read.
     Replug(device, model);
-    EXPECT_EQ(UnitOf<Type13Device>(13, 0), unit);
+    EXPECT_EQ(UnitOf<RecordDriver>(13, 0), unit);
     EXPECT_TRUE(unit->connected());
     EXPECT_TRUE(bus().featureGetsAsked(device).empty());
     EXPECT_EQ(SerialOf(13, 0), "1234");
@@ -129,7 +128,7 @@ TEST_F(Types13To2Test, Type13ReadsStateAndSerialOnceAndDecodesEveryReport) {
         {13, 0, "value1=1 value2=2 switchWord=0 switchByte=0"},
     };
     EXPECT_EQ(Inputs(), expected);
-    EXPECT_EQ(Printed(13, unit->stored()), "value1=1 value2=2 switchWord=0 switchByte=0");
+    EXPECT_EQ(Printed(13, unit->stored<Type13InputState>()), "value1=1 value2=2 switchWord=0 switchByte=0");
 }
 
 TEST_F(Types13To2Test, OpenTimeReadsByTypeAndFault) {
@@ -206,11 +205,7 @@ TEST_F(Types13To2Test, OpenTimeReadsByTypeAndFault) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bus().featureGetsAsked(devices[i]), c.getsAsked);
         EXPECT_EQ(SerialOf(c.typeCode, c.index), c.serial);
-        std::string stored = "(no unit)";
-        if (auto* unit = UnitOf<Type13Device>(c.typeCode, c.index)) stored = Printed(13, unit->stored());
-        if (auto* unit = UnitOf<Type03Device>(c.typeCode, c.index)) stored = Printed(3, unit->stored());
-        if (auto* unit = UnitOf<Type02Device>(c.typeCode, c.index)) stored = Printed(2, unit->stored());
-        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(StoredOf(c.typeCode, c.index), c.stored);
     }
     EXPECT_TRUE(Inputs().empty()) << "nothing read at open reaches the callback";
 }

@@ -50,9 +50,12 @@ template <class Driver>
 std::optional<std::string> StoredOf(int type, int index) {
     const auto* unit = dynamic_cast<const Driver*>(UnitAt(type, index));
     if (unit == nullptr) return "(no unit)";
-    const auto stored = unit->stored();
-    if constexpr (std::is_same_v<Driver, drivers::KorvinDevice>) return Printed(type, &stored.positions);
-    else return Printed(type, &stored);
+    if constexpr (std::is_same_v<Driver, drivers::KorvinDevice>) {
+        const drivers::KorvinState stored = unit->stored();
+        return Printed(type, &stored.positions);
+    } else {
+        return Printed(type, unit->storedRecord().data());
+    }
 }
 
 // The state a unit keeps, printed as its record; nullopt for type 14, whose
@@ -69,15 +72,15 @@ std::optional<std::string> StoredState(int type, int index) {
         return Printed(type, &state);
     }
     case 14: return std::nullopt;
-    case 6: return StoredOf<drivers::Type06Device>(type, index);
-    case 4: return StoredOf<drivers::Type04Device>(type, index);
-    case 7: return StoredOf<drivers::Type07Device>(type, index);
+    case 6: return StoredOf<drivers::RecordDriver>(type, index);
+    case 4: return StoredOf<drivers::RecordDriver>(type, index);
+    case 7: return StoredOf<drivers::RecordDriver>(type, index);
     case 17: return StoredOf<drivers::KorvinDevice>(type, index);
-    case 11: return StoredOf<drivers::MarosDevice>(type, index);
-    case 18: return StoredOf<drivers::TelunDevice>(type, index);
-    case 13: return StoredOf<drivers::Type13Device>(type, index);
-    case 3: return StoredOf<drivers::Type03Device>(type, index);
-    case 2: return StoredOf<drivers::Type02Device>(type, index);
+    case 11: return StoredOf<drivers::RecordDriver>(type, index);
+    case 18: return StoredOf<drivers::RecordDriver>(type, index);
+    case 13: return StoredOf<drivers::RecordDriver>(type, index);
+    case 3: return StoredOf<drivers::RecordDriver>(type, index);
+    case 2: return StoredOf<drivers::RecordDriver>(type, index);
     default: return "(not a seeding type)";
     }
 }
