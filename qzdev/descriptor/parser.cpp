@@ -129,7 +129,6 @@ bool DescriptorParser::parse(std::span<const uint8_t> descriptor) {
     }
 }
 
-// Process a main item.
 bool DescriptorParser::parseMain(const Item& item) {
     bool ok = true;
     switch (item.tag) {
@@ -144,7 +143,6 @@ bool DescriptorParser::parseMain(const Item& item) {
     return ok;
 }
 
-// Process a global item.
 bool DescriptorParser::parseGlobal(const Item& item) {
     switch (item.tag) {
     case global_tag::kUsagePage:
@@ -192,7 +190,6 @@ bool DescriptorParser::parseGlobal(const Item& item) {
     }
 }
 
-// Process a local item.
 bool DescriptorParser::parseLocal(const Item& item) {
     const auto value16 = static_cast<uint16_t>(item.data);
     switch (item.tag) {
@@ -219,7 +216,7 @@ bool DescriptorParser::parseLocal(const Item& item) {
     }
 }
 
-// Process a reserved item: it carries nothing.
+// A reserved item carries nothing.
 bool DescriptorParser::parseReserved(const Item&) { return true; }
 
 bool DescriptorParser::openCollection(const Item& item) {
