@@ -66,7 +66,9 @@ SendResult Retry(SendContext& context) {
 
 std::span<const uint8_t> PadToEightBytes(std::span<const uint8_t> report, EightByteReport& room) {
     if (report.size() >= room.size()) return report;
-    std::fill(std::copy(report.begin(), report.end(), room.begin()), room.end(), kFiller);
+    // A loop over the eight bytes: the compiler keeps it inline, where a copy
+    // and a fill would be two library calls for a few bytes on every send.
+    for (size_t i = 0; i < room.size(); ++i) room[i] = i < report.size() ? report[i] : kFiller;
     return room;
 }
 

@@ -11,7 +11,9 @@ constexpr size_t kMostSlotBytes = 0xFFFF;
 }  // namespace
 
 std::span<const uint8_t> GuardedReportQueue::Taken::operator[](size_t index) const {
-    const uint8_t* slot = slots_ + ((first_ + index) % kSlots) * slotStride_;
+    size_t slotIndex = first_ + index;  // each below kSlots: one wrap at most
+    if (slotIndex >= kSlots) slotIndex -= kSlots;
+    const uint8_t* slot = slots_ + slotIndex * slotStride_;
     return {slot + kLengthBytes, slot[0] | (size_t{slot[1]} << 8)};
 }
 
@@ -50,7 +52,11 @@ bool GuardedReportQueue::PushBack(std::span<const uint8_t> report) {
         std::copy(report.begin(), report.end(), slot + kLengthBytes);
         ++count_;
         ++releases_;
+        // Only the first report queued while the write thread sleeps wakes
+        // it: the reports queued before it has woken and taken the lock find
+        // it woken already, and a notify each would be a system call each.
         wake = writerWaiting_;
+        writerWaiting_ = false;
     }
     // A write thread that is busy finds the release when its take ends.
     if (wake) released_.notify_one();

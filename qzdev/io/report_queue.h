@@ -115,7 +115,7 @@ private:
     // Reports the write thread has taken: the slots just before head_.
     size_t taken_ = 0;
     uint64_t releases_ = 0;       // released and not yet taken in this run
-    bool writerWaiting_ = false;  // the write thread waits on released_
+    bool writerWaiting_ = false;  // the write thread waits on released_, and no report has woken it yet
     size_t slotBytes_ = 0;        // a slot's room for report bytes
     // kSlots slots, each a report's length (two bytes) and room for its
     // bytes, so that one cache line holds a short report whole; empty when

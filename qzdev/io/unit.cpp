@@ -161,10 +161,11 @@ void Unit::WriteThread() {
     context.unitHandle = unitHandle();
     context.versionNumber = hid_ ? hid_->attributes.versionNumber : 0;
     const OutputStep step = traits_.outputStep;
+    const bool usesWriteHandle = UsesWriteHandle(step);
     if (step == OutputStep::TracedOutputSend) ReserveTrace(context, queue_.reportBytes());
     // Each pass starts with a write handle, a fresh one after a failure.
     const auto openWriteHandle = [&] {
-        if (UsesWriteHandle(step) && !context.writeHandle) context.writeHandle = bus_->openForWriting(devicePath_);
+        if (usesWriteHandle && !context.writeHandle) context.writeHandle = bus_->openForWriting(devicePath_);
     };
     enum class State { Running, Draining, Ended } state = State::Running;
     while (state != State::Ended) {
