@@ -103,10 +103,7 @@ void FreePostedBroadcasts(HWND window) {
 
 void DestroyNotifyWindow() {
     g_postTarget.store(nullptr);
-    if (g_state.registration != nullptr) {
-        UnregisterDeviceNotification(g_state.registration);
-        g_state.registration = nullptr;
-    }
+    StopWatchingSystemHidInterfaces();
     if (g_state.window != nullptr) {
         FreePostedBroadcasts(g_state.window);
         DestroyWindow(g_state.window);
@@ -142,6 +139,15 @@ bool CreateNotifyWindow(HINSTANCE instance) {
         DebugLog("notification window: CreateWindowExA failed, error %lu", GetLastError());
         return false;
     }
+    g_postTarget.store(g_state.window);
+    return true;
+}
+
+}  // namespace
+
+bool WatchSystemHidInterfaces() {
+    if (g_state.window == nullptr) return false;
+    if (g_state.registration != nullptr) return true;
     DEV_BROADCAST_DEVICEINTERFACE_A filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
@@ -151,11 +157,16 @@ bool CreateNotifyWindow(HINSTANCE instance) {
         DebugLog("notification window: RegisterDeviceNotificationA failed, error %lu", GetLastError());
         return false;
     }
-    g_postTarget.store(g_state.window);
     return true;
 }
 
-}  // namespace
+void StopWatchingSystemHidInterfaces() {
+    if (g_state.registration == nullptr) return;
+    UnregisterDeviceNotification(g_state.registration);
+    g_state.registration = nullptr;
+}
+
+bool WatchingSystemHidInterfaces() { return g_state.registration != nullptr; }
 
 std::vector<DeviceEvent> TakeWindowEvents() {
     std::lock_guard lock(g_eventsMutex);

@@ -1,11 +1,13 @@
 // The hidden notification window through which device events reach the
 // controlling thread on Windows: class "QZHIDDev Notify Window", title
-// "DevNotify", registered for the HID interface class with
-// RegisterDeviceNotificationA. WM_DEVICECHANGE arrives through the client's
-// message loop; the procedure queues each arrival or removal of an interface
-// and calls the library's handler (event_delivery.h), which takes the queue
-// through the bus. StartEventDelivery() makes the window, StopEventDelivery()
-// destroys it.
+// "DevNotify". WM_DEVICECHANGE arrives through the client's message loop;
+// the procedure queues each arrival or removal of an interface and calls the
+// library's handler (event_delivery.h), which takes the queue through the
+// bus. StartEventDelivery() makes the window, StopEventDelivery() destroys
+// it. The system's bus registers the window for the HID interface class with
+// RegisterDeviceNotificationA while it watches events; the simulated bus
+// posts its plugs and pulls to the window instead and leaves it unregistered,
+// so that a program on simulated devices takes no notice of real ones.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,14 @@ namespace qzdev::platform::windows {
 
 inline constexpr char kNotifyWindowClass[] = "QZHIDDev Notify Window";
 inline constexpr char kNotifyWindowTitle[] = "DevNotify";
+
+// Registers the window for the system's HID interface notifications, or
+// ends that. Controlling thread; false when there is no window or the system
+// refuses.
+bool WatchSystemHidInterfaces();
+void StopWatchingSystemHidInterfaces();
+// True while the window is registered for them.
+bool WatchingSystemHidInterfaces();
 
 // The events the window received since the last call, oldest first.
 // Controlling thread.

@@ -26,11 +26,16 @@ public:
         return OpenHidInterface(path, HandleMode::Plain);
     }
 
+    // The window made by StartEventDelivery() learns of the system's HID
+    // interfaces while events are watched.
     bool startEvents() override {
         ClearWindowEvents();
-        return true;
+        return WatchSystemHidInterfaces();
     }
-    void stopEvents() override { ClearWindowEvents(); }
+    void stopEvents() override {
+        StopWatchingSystemHidInterfaces();
+        ClearWindowEvents();
+    }
     // Events come through the client's message loop, not a descriptor.
     int eventDescriptor() const override { return -1; }
     std::vector<DeviceEvent> takeEvents() override { return TakeWindowEvents(); }

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/hid_bus.h"
 #include "platform/program_loop.h"
+#include "platform/windows/notify_window.h"
 #include "product_table.h"
 #include "support/sim_fixture.h"
 
@@ -121,6 +123,22 @@ TEST_F(NotifyWindowTest, WindowLivesFromInitWithAnInstanceToClose) {
     WNDCLASSEXA info{};
     info.cbSize = sizeof info;
     EXPECT_FALSE(GetClassInfoExA(GetModuleHandleA(nullptr), kClass, &info));
+}
+
+// On the simulated bus the window hears only the bus's own plugs and pulls:
+// a real device that comes or goes is none of a simulated program's business.
+TEST_F(NotifyWindowTest, OnlyTheSystemsBusRegistersTheWindowForRealHidInterfaces) {
+    using platform::windows::WatchingSystemHidInterfaces;
+    Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(WatchingSystemHidInterfaces());
+
+    platform::UseBus(platform::MakeSystemBus());
+    Init(GetModuleHandleA(nullptr));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(WatchingSystemHidInterfaces());
+    QZDEV_Close();
+    EXPECT_FALSE(WatchingSystemHidInterfaces());
 }
 
 TEST_F(NotifyWindowTest, PlugsAndPullsReachTheCallbackOnTheControllingThreadThroughTheMessageLoop) {
