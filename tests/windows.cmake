@@ -22,12 +22,11 @@ add_library(nlohmann_json_headers INTERFACE)
 target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${QZDEV_JSON_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)
 
-# Test sources that exercise POSIX itself and stay out of the Windows suites:
-# setenv with empty values (the Windows C runtime removes a variable set
-# empty), a mutex holder made with fork(), SIGPIPE, thread and descriptor
-# counts from /proc. The Windows machinery has its own tests under
-# platform/windows/.
-set(QZDEV_POSIX_ONLY_TESTS "/(diagnostics_test|mutex_holder_test|broken_stdout_test|close_flood_test)\\.cpp$")
+# Test sources that stay out of the Windows suites, each for its reason:
+# mutex_holder_test: its holder is a child made with fork() (Windows has no
+#   fork; platform/windows/named_mutex_test holds the mutex from a second
+#   process, abandoned holder included).
+set(QZDEV_POSIX_ONLY_TESTS "/(mutex_holder_test)\\.cpp$")
 
 # The zip for a Windows machine: its contents, and no DLL a Windows machine lacks.
 add_test(NAME windows_zip_contents

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_system.h"
+#include "support/test_system.h"
 #include "default_panels.h"
 #include "knob_steps.h"
 #include "platform/hid_bus.h"
@@ -106,10 +106,10 @@ TEST_F(SimulateModeTest, BuiltInPanelIsUnitZeroWithTheModelsSerialAndNoRecordedI
 }
 
 TEST_F(SimulateModeTest, BuiltInPanelIsFoundWhateverVendorIdTheLibraryIsTold) {
-    SetVariable("QZDEV_VENDOR_ID", "0x1234");
+    qzdev::test::SetVariable("QZDEV_VENDOR_ID", "0x1234");
     std::string error;
     Start(SimulatedPanels::LoadDefault(2, error));
-    UnsetVariable("QZDEV_VENDOR_ID");
+    qzdev::test::UnsetVariable("QZDEV_VENDOR_ID");
     EXPECT_EQ(QZDEV_ZephalGetCount(), 2);
 }
 

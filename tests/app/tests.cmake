@@ -1,9 +1,9 @@
 # tests of app/: the panel check's dialog logic on the simulated bus, and
 # its Qt dialog on Qt's offscreen platform
 
-# What the tests need of the system (device events: the event descriptor,
-# or messages; pipes and environment variables), in a file per system. The
-# recording test runs the tool as a child process the POSIX way.
+# How the dialog's tests get device events (the event descriptor, or
+# messages), in a file per system. The recording test runs the tool as a
+# child process the POSIX way.
 if(WIN32)
   set(ZEPHALCHK_TEST_SYSTEM windows)
   set(ZEPHALCHK_POSIX_TESTS)
@@ -24,7 +24,6 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/switch_led_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cursor_mode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/test_system_${ZEPHALCHK_TEST_SYSTEM}.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_script_test.cpp
     ${ZEPHALCHK_POSIX_TESTS}

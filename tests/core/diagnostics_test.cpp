@@ -7,6 +7,7 @@
 
 #include "platform/debug_log.h"
 #include "support/diagnostics_capture.h"
+#include "support/test_system.h"
 #include "vendor_id.h"
 
 namespace qzdev {
@@ -46,18 +47,20 @@ TEST(Diagnostics, ASinkTakesEveryKindOfLineAndTheOneBeforeItComesBack) {
 TEST(Diagnostics, UnusableVendorIdSettingIsSaidOncePerValue) {
     const char* saved = std::getenv("QZDEV_VENDOR_ID");
     const std::string restore = saved ? saved : "";
-    unsetenv("QZDEV_VENDOR_ID");
+    test::UnsetVariable("QZDEV_VENDOR_ID");
     const uint16_t builtIn = MakerVendorId();
     test::DiagnosticsCapture capture;
     capture.Expect("QZDEV_VENDOR_ID=");
-    for (const char* value : {"0x12g4", "0x12g4", "", "0x12g4"}) {
-        setenv("QZDEV_VENDOR_ID", value, 1);
+    // Set empty, the variable is gone where the system removes it (Windows):
+    // the built-in ID then holds without a word.
+    for (const char* value : {"0x12g4", "0x12g4", "wxyz", "0x12g4", ""}) {
+        test::SetVariable("QZDEV_VENDOR_ID", value);
         EXPECT_EQ(MakerVendorId(), builtIn) << value;
     }
-    setenv("QZDEV_VENDOR_ID", "1a2b", 1);
+    test::SetVariable("QZDEV_VENDOR_ID", "1a2b");
     EXPECT_EQ(MakerVendorId(), 0x1A2B);
-    if (saved) setenv("QZDEV_VENDOR_ID", restore.c_str(), 1);
-    else unsetenv("QZDEV_VENDOR_ID");
+    if (saved) test::SetVariable("QZDEV_VENDOR_ID", restore.c_str());
+    else test::UnsetVariable("QZDEV_VENDOR_ID");
 
     std::vector<std::string> warnings;
     for (const auto& line : capture.Lines())
@@ -66,9 +69,10 @@ TEST(Diagnostics, UnusableVendorIdSettingIsSaidOncePerValue) {
     // of value is said again.
     char tail[64];
     std::snprintf(tail, sizeof tail, " is not a 16-bit hex number; using the built-in 0x%04X", builtIn);
-    const std::string bad = std::string("QZDEV_VENDOR_ID=\"0x12g4\"") + tail;
-    const std::string empty = std::string("QZDEV_VENDOR_ID=\"\"") + tail;
-    EXPECT_EQ(warnings, (std::vector<std::string>{bad, empty, bad}));
+    auto warning = [&](const char* value) { return "QZDEV_VENDOR_ID=\"" + std::string(value) + "\"" + tail; };
+    std::vector<std::string> expected = {warning("0x12g4"), warning("wxyz"), warning("0x12g4")};
+    if (test::kEmptyVariablesKept) expected.push_back(warning(""));
+    EXPECT_EQ(warnings, expected);
 }
 
 }  // namespace

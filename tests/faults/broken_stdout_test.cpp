@@ -1,24 +1,17 @@
 // Trace lines written into a pipe whose reader has gone (`client | head`):
-// the lines are lost, the client lives on, and its signal dispositions are
-// what they were.
+// the lines are lost, the client lives on (no write waits or retries for
+// ever), and its signal dispositions are what they were.
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 #include "faults/fault_support.h"
+#include "support/test_system.h"
 
 namespace qzdev::faults {
 namespace {
 
 enum Outcome { kLived = 0, kNoPipe = 10, kNotTraced, kDispositionChanged, kSignalLeftPending };
-
-bool BrokenPipePending() {
-    sigset_t pending;
-    return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-}
 
 class BrokenStdoutTest : public FaultTest {
 protected:
@@ -29,10 +22,8 @@ protected:
 };
 
 void BrokenStdoutTest::TraceIntoBrokenPipe(platform::sim::SimDeviceId korvin, platform::sim::SimDeviceId drave) {
-    int ends[2];
-    if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) std::_Exit(kNoPipe);
-    struct sigaction before {};
-    sigaction(SIGPIPE, nullptr, &before);
+    if (!test::BreakStandardOutput()) std::_Exit(kNoPipe);
+    const auto before = test::BrokenPipeSignalDisposition();
 
     StartLibrary();                               // the KORVIN's initial-state line, on this thread
     bus().queueInput(korvin, {1, 0x5A});          // its raw report line, on its read thread
@@ -46,10 +37,8 @@ void BrokenStdoutTest::TraceIntoBrokenPipe(platform::sim::SimDeviceId korvin, pl
     QZDEV_Close();
     if (!traced) std::_Exit(kNotTraced);
 
-    struct sigaction after {};
-    sigaction(SIGPIPE, nullptr, &after);
-    if (after.sa_handler != before.sa_handler) std::_Exit(kDispositionChanged);
-    if (BrokenPipePending()) std::_Exit(kSignalLeftPending);
+    if (test::BrokenPipeSignalDisposition() != before) std::_Exit(kDispositionChanged);
+    if (test::BrokenPipeSignalPending()) std::_Exit(kSignalLeftPending);
     std::_Exit(kLived);
 }
 

@@ -1,7 +1,6 @@
 // QZDEV_Close while units flood input, again and again: it returns, no
 // callback runs after it has returned, and nothing of the library (threads,
-// descriptors) outlives it.
-#include <dirent.h>
+// descriptors or handles) outlives it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "support/test_system.h"
 
 namespace qzdev::faults {
 namespace {
@@ -56,16 +56,6 @@ int OnFloodInput(int type, uint16_t index, const void*) {
     return 0;
 }
 
-// Entries of a /proc/self directory: the process's threads or descriptors.
-size_t CountEntries(const char* directory) {
-    size_t n = 0;
-    if (DIR* dir = opendir(directory)) {
-        while (const dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
-        closedir(dir);
-    }
-    return n;
-}
-
 TEST_F(FaultTest, CloseDuringInputFloodsReturnsAndNoCallbackComesAfterIt) {
     const struct {
         const char* model;
@@ -103,8 +93,8 @@ TEST_F(FaultTest, CloseDuringInputFloodsReturnsAndNoCallbackComesAfterIt) {
         }
     });
     // Counted with the feeder running.
-    const size_t threadsBefore = CountEntries("/proc/self/task");
-    const size_t descriptorsBefore = CountEntries("/proc/self/fd");
+    const size_t threadsBefore = test::ThreadCount();
+    const size_t handlesBefore = test::OpenHandleCount();
 
     std::mt19937 random(4711);
     int reachedEveryWait = 0;
@@ -143,8 +133,8 @@ TEST_F(FaultTest, CloseDuringInputFloodsReturnsAndNoCallbackComesAfterIt) {
     EXPECT_EQ(callbacksAfterClose, 0);
     EXPECT_EQ(g_flood.queryFailures, 0);
     // The feeder has ended; every unit's threads and handles went with QZDEV_Close.
-    EXPECT_EQ(CountEntries("/proc/self/task"), threadsBefore - 1);
-    EXPECT_EQ(CountEntries("/proc/self/fd"), descriptorsBefore);
+    EXPECT_EQ(test::ThreadCount(), threadsBefore - 1);
+    EXPECT_EQ(test::OpenHandleCount(), handlesBefore);
     for (const Flooder& d : devices) EXPECT_EQ(bus().openHandles(d.id), 0);
 }
 

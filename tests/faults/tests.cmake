@@ -20,7 +20,7 @@ qzdev_add_test(fault_tests
 # Units and device events when the system refuses a wake event or a thread:
 # a preloaded shim makes chosen eventfd() and pthread_create() calls fail.
 if(WIN32)
-  return()  # no LD_PRELOAD there
+  return()  # Windows has no LD_PRELOAD to put a shim before its calls
 endif()
 add_library(qzdev_refuse_calls SHARED ${CMAKE_CURRENT_LIST_DIR}/../shims/refuse_calls.c)
 set_target_properties(qzdev_refuse_calls PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/shims)

@@ -4,16 +4,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <poll.h>
 
 #include <set>
 
 #include "descriptor/parser.h"
 #include "platform/error_codes.h"
+#include "platform/event_delivery.h"
+#include "platform/program_loop.h"
 #include "platform/sim/sim_paths.h"
 #include "platform/sim/sim_test_models.h"
 #include "platform/wake_event.h"
+#include "support/test_system.h"
 
 namespace qzdev::platform::sim {
 namespace {
@@ -29,15 +30,6 @@ std::vector<std::string> Enumerate(HidBus& bus) {
     std::string path;
     for (size_t i = 0; set->member(i, path) == MemberStatus::Ok; ++i) paths.push_back(path);
     return paths;
-}
-
-size_t OpenDescriptorCount() {
-    size_t count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr) ++count;
-        closedir(dir);
-    }
-    return count;
 }
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> bytes) { return bytes; }
@@ -329,8 +321,8 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
     EXPECT_EQ(bus.openHandles(id), 0);
 }
 
-TEST(SimBusLifetime, ClosesEveryDescriptorItOpened) {
-    const size_t before = OpenDescriptorCount();
+TEST(SimBusLifetime, ClosesEveryDescriptorOrHandleItOpened) {
+    const size_t before = qzdev::test::OpenHandleCount();
     {
         std::unique_ptr<HidHandle> survivor;
         {
@@ -348,12 +340,7 @@ TEST(SimBusLifetime, ClosesEveryDescriptorItOpened) {
         // A handle may outlive the bus object: the state it shares stays.
         EXPECT_TRUE(survivor->writeOutput(Bytes({0x03, 0x01})));
     }
-    EXPECT_EQ(OpenDescriptorCount(), before);
-}
-
-bool Readable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    EXPECT_EQ(qzdev::test::OpenHandleCount(), before);
 }
 
 struct Seen {
@@ -363,6 +350,7 @@ struct Seen {
 };
 
 std::vector<Seen> Take(SimBus& bus) {
+    qzdev::test::DispatchDeviceEvents();
     std::vector<Seen> seen;
     for (const DeviceEvent& event : bus.takeEvents()) seen.push_back({event.kind, event.path});
     return seen;
@@ -372,20 +360,20 @@ constexpr auto kArrival = DeviceEvent::Kind::Arrival;
 constexpr auto kRemoval = DeviceEvent::Kind::Removal;
 
 // Plugging and pulling queue events only while they are started; the
-// descriptor is readable exactly while some wait.
+// controlling thread has something to take exactly while some wait (the
+// descriptor is readable, or the notification window has messages).
 TEST(SimBusEvents, PlugsAndPullsQueueEventsWhileStarted) {
     SimBus bus;
     const SimDeviceId before = bus.addDevice(NumberedModel());
     bus.unplug(before);  // before startEvents: never delivered
+    ASSERT_TRUE(StartEventDelivery(ProgramInstance(), nullptr));
     ASSERT_TRUE(bus.startEvents());
-    const int fd = bus.eventDescriptor();
-    ASSERT_GE(fd, 0);
-    EXPECT_FALSE(Readable(fd));
+    EXPECT_FALSE(qzdev::test::DeviceEventsWaiting(bus));
     EXPECT_THAT(Take(bus), ElementsAre());
 
     const SimDeviceId id = bus.addDevice(UnnumberedModel());
     const std::string path = bus.pathOf(id);
-    EXPECT_TRUE(Readable(fd));
+    EXPECT_TRUE(qzdev::test::DeviceEventsWaiting(bus));
     bus.unplug(id);
     EXPECT_FALSE(bus.present(id));
     const SimDeviceId other = bus.addDevice(NumberedModel());
@@ -397,11 +385,13 @@ TEST(SimBusEvents, PlugsAndPullsQueueEventsWhileStarted) {
     EXPECT_EQ(bus.pathOf(id), path);  // the same port: the same path
     EXPECT_THAT(Take(bus), ElementsAre(Seen{kArrival, path}, Seen{kRemoval, path}, Seen{kArrival, bus.pathOf(other)},
                                        Seen{kArrival, path}));
-    EXPECT_FALSE(Readable(fd));
+    EXPECT_FALSE(qzdev::test::DeviceEventsWaiting(bus));
 
     bus.unplug(id);
-    bus.stopEvents();  // drops what waits, and queues nothing more
-    EXPECT_FALSE(Readable(fd));
+    // Stopping drops what waits, and queues nothing more.
+    bus.stopEvents();
+    StopEventDelivery();
+    EXPECT_FALSE(qzdev::test::DeviceEventsWaiting(bus));
     bus.plug(id);
     EXPECT_THAT(Take(bus), ElementsAre());
 }
