@@ -1,7 +1,10 @@
 // A manual-reset wake object that a blocking read waits on beside the
-// device: an eventfd on POSIX systems, an event object on Windows.
+// device: an eventfd on POSIX systems, an event object on Windows. Whether it
+// is signalled is also kept in memory, so that a read loop can look at it
+// before every read without a system call.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -18,9 +21,11 @@ public:
     WakeEvent& operator=(const WakeEvent&) = delete;
 
     bool valid() const { return native_ != kNone; }
+    // Async-signal-safe.
     void signal();
     void reset();
-    bool isSignalled() const;
+    // Whether signal() was called since the last reset(); no system call.
+    bool isSignalled() const { return signalled_.load(std::memory_order_acquire); }
     // Waits until signalled or the timeout passes; true when signalled.
     bool waitFor(std::chrono::milliseconds timeout) const;
     // Waits until signalled.
@@ -33,6 +38,9 @@ public:
 private:
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t native_ = kNone;
+    // Set before the system object is signalled, so that whoever sees the
+    // object signalled sees this too.
+    std::atomic<bool> signalled_{false};
 };
 
 }  // namespace qzdev::platform

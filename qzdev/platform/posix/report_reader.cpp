@@ -26,29 +26,36 @@ size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportI
 
 ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer, WakeEvent& wake) {
     std::array<pollfd, 2> fds{pollfd{wake.descriptor(), POLLIN, 0}, pollfd{deviceFd, POLLIN, 0}};
+    // A report that is queued already is read without a poll() first: a
+    // device that streams costs one system call per report. Only when the
+    // read finds nothing does the thread wait on the device and the wake event.
+    bool mayBeReadable = true;
     for (;;) {
+        if (wake.isSignalled()) return {ReadStatus::Cancelled, 0};
+        if (mayBeReadable) {
+            std::array<uint8_t, kMaxRawReport> raw;
+            const ssize_t got = read(deviceFd, raw.data(), raw.size());
+            if (got == 0) return {ReadStatus::Gone, 0};  // the other end closed
+            if (got > 0) {
+                const size_t length = NormaliseInputReport(
+                    std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)), deviceUsesReportIds, buffer);
+                return {ReadStatus::Report, length};
+            }
+            if (errno == EINTR) continue;
+            if (errno == ENODEV || errno == EIO || errno == EBADF) return {ReadStatus::Gone, 0};
+            if (errno != EAGAIN) return {ReadStatus::Failed, 0};
+        }
         const int n = poll(fds.data(), fds.size(), -1);
         if (n < 0) {
+            mayBeReadable = false;
             if (errno == EINTR) continue;
             return {ReadStatus::Failed, 0};
         }
         if (fds[0].revents & POLLIN) return {ReadStatus::Cancelled, 0};
         const short dev = fds[1].revents;
         if (dev & POLLNVAL) return {ReadStatus::Gone, 0};
-        if (dev & POLLIN) {
-            std::array<uint8_t, kMaxRawReport> raw;
-            const ssize_t got = read(deviceFd, raw.data(), raw.size());
-            if (got < 0) {
-                if (errno == EAGAIN || errno == EINTR) continue;  // spurious wake-up
-                if (errno == ENODEV || errno == EIO) return {ReadStatus::Gone, 0};
-                return {ReadStatus::Failed, 0};
-            }
-            if (got == 0) return {ReadStatus::Gone, 0};  // the other end closed
-            const size_t length = NormaliseInputReport(std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)),
-                                                       deviceUsesReportIds, buffer);
-            return {ReadStatus::Report, length};
-        }
-        if (dev & (POLLHUP | POLLERR)) return {ReadStatus::Gone, 0};
+        mayBeReadable = (dev & POLLIN) != 0;
+        if (!mayBeReadable && (dev & (POLLHUP | POLLERR))) return {ReadStatus::Gone, 0};
     }
 }
 

@@ -1,6 +1,7 @@
-// The read path shared by the backends: wait on a device descriptor and a
-// wake event with poll(), then read one report and bring it into the
-// library's layout (byte 0 the report ID, 0 when the device uses none).
+// The read path shared by the backends: read one report from a device
+// descriptor, waiting on it and a wake event with poll() while none is
+// queued, and bring it into the library's layout (byte 0 the report ID, 0
+// when the device uses none).
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,9 @@ namespace qzdev::platform::posix {
 // Returns the report's length in that layout, at most buffer.size().
 size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds, std::span<uint8_t> buffer);
 
-// Waits for `deviceFd` to be readable or `wake` to be signalled; the wake
-// event wins when both are ready, so a stop is never delayed by input.
-// `deviceFd` must be non-blocking; each readable event yields one read().
+// Reads one report from `deviceFd`, waiting for it to be readable or `wake`
+// to be signalled when nothing is queued; the wake event wins when both are
+// ready, so a stop is never delayed by input. `deviceFd` must be non-blocking.
 ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer, WakeEvent& wake);
 
 }  // namespace qzdev::platform::posix

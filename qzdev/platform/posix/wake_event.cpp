@@ -20,6 +20,7 @@ WakeEvent::~WakeEvent() {
 
 void WakeEvent::signal() {
     if (!valid()) return;
+    signalled_.store(true, std::memory_order_release);
     const uint64_t one = 1;
     // A full counter is still signalled; nothing else can go wrong here.
     while (write(descriptor(), &one, sizeof one) < 0 && errno == EINTR) {
@@ -28,12 +29,11 @@ void WakeEvent::signal() {
 
 void WakeEvent::reset() {
     if (!valid()) return;
+    signalled_.store(false, std::memory_order_release);
     uint64_t value;
     while (read(descriptor(), &value, sizeof value) < 0 && errno == EINTR) {
     }
 }
-
-bool WakeEvent::isSignalled() const { return waitFor(std::chrono::milliseconds(0)); }
 
 bool WakeEvent::waitFor(std::chrono::milliseconds timeout) const {
     if (!valid()) return false;

@@ -25,14 +25,16 @@ WakeEvent::~WakeEvent() {
 }
 
 void WakeEvent::signal() {
-    if (valid()) SetEvent(Handle(native_));
+    if (!valid()) return;
+    signalled_.store(true, std::memory_order_release);
+    SetEvent(Handle(native_));
 }
 
 void WakeEvent::reset() {
-    if (valid()) ResetEvent(Handle(native_));
+    if (!valid()) return;
+    signalled_.store(false, std::memory_order_release);
+    ResetEvent(Handle(native_));
 }
-
-bool WakeEvent::isSignalled() const { return waitFor(std::chrono::milliseconds(0)); }
 
 bool WakeEvent::waitFor(std::chrono::milliseconds timeout) const {
     if (!valid()) return false;
