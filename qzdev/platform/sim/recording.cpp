@@ -83,6 +83,8 @@ private:
     std::vector<Device> devices_;
     size_t current_ = 0;
     int line_ = 0;
+    // The words of the E: or B: line being read; one vector for all of them.
+    std::vector<std::string_view> timedWords_;
 };
 
 RecordingParser::Device& RecordingParser::current() {
@@ -213,7 +215,8 @@ bool RecordingParser::ids(std::string_view rest) {
 bool RecordingParser::parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros,
                                        std::vector<uint8_t>& bytes) {
     const std::string name(tag);
-    const auto words = SplitWords(rest);
+    std::vector<std::string_view>& words = timedWords_;
+    SplitWords(rest, words);
     if (words.size() < 2) return fail(name + " needs a time, a length and the report bytes");
     const std::string_view time = words[0];
     const size_t dot = time.find('.');

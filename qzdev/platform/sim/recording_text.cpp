@@ -18,6 +18,12 @@ std::string_view TrimSpace(std::string_view text) {
 
 std::vector<std::string_view> SplitWords(std::string_view text) {
     std::vector<std::string_view> words;
+    SplitWords(text, words);
+    return words;
+}
+
+void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
+    words.clear();
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && IsSpace(text[i])) ++i;
@@ -25,7 +31,6 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
         while (i < text.size() && !IsSpace(text[i])) ++i;
         if (i > start) words.push_back(text.substr(start, i - start));
     }
-    return words;
 }
 
 bool ParseDecimal(std::string_view word, uint64_t& out) {
@@ -42,6 +47,7 @@ bool ParseDecimal(std::string_view word, uint64_t& out) {
 bool ParseHexBytes(const std::vector<std::string_view>& words, size_t first, std::vector<uint8_t>& out,
                    std::string_view& badWord) {
     out.clear();
+    if (first < words.size()) out.reserve(words.size() - first);
     for (size_t i = first; i < words.size(); ++i) {
         uint8_t byte;
         if (!text::ParseHexByte(words[i], byte)) {

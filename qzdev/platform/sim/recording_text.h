@@ -12,6 +12,8 @@ namespace qzdev::platform::sim {
 std::string_view TrimSpace(std::string_view text);
 // Words separated by spaces or tabs.
 std::vector<std::string_view> SplitWords(std::string_view text);
+// The same into `words`, whose room is kept from one line to the next.
+void SplitWords(std::string_view text, std::vector<std::string_view>& words);
 
 // Decimal digits only, at most 18 of them.
 bool ParseDecimal(std::string_view word, uint64_t& out);

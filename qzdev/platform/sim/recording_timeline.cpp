@@ -12,6 +12,9 @@ std::vector<PlayStep> PlayOrder(const std::vector<RecordedDevice>& devices, cons
         int line;
     };
     std::vector<Keyed> keyed;
+    size_t count = 0;
+    for (const RecordedDevice& device : devices) count += device.reports.size() + device.plugs.size();
+    keyed.reserve(count);
     for (size_t d = 0; d < devices.size(); ++d) {
         const size_t file = d < fileOf.size() ? fileOf[d] : 0;
         for (const TimedReport& report : devices[d].reports)
@@ -21,9 +24,11 @@ std::vector<PlayStep> PlayOrder(const std::vector<RecordedDevice>& devices, cons
             keyed.push_back({{kind, plug.seconds, d, nullptr}, file, plug.line});
         }
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const auto earlier = [](const Keyed& a, const Keyed& b) {
         return std::tie(a.step.seconds, a.file, a.line) < std::tie(b.step.seconds, b.file, b.line);
-    });
+    };
+    // One device without pulls or plugs is in order already.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), earlier)) std::stable_sort(keyed.begin(), keyed.end(), earlier);
     std::vector<PlayStep> steps;
     steps.reserve(keyed.size());
     for (const Keyed& k : keyed) steps.push_back(k.step);
