@@ -200,6 +200,9 @@ timespec MonotonicDeadline(std::chrono::milliseconds timeout) {
 // neither shortens nor stretches the wait. ThreadSanitizer does not
 // intercept pthread_mutex_clocklock, so the lock is described to it.
 int LockWithin(pthread_mutex_t& mutex, std::chrono::milliseconds timeout) {
+    // A free mutex, as nearly always, is taken without reading the clock.
+    const int atOnce = pthread_mutex_trylock(&mutex);
+    if (atOnce != EBUSY) return atOnce;
     const timespec deadline = MonotonicDeadline(timeout);
 #if defined(__SANITIZE_THREAD__)
     __tsan_mutex_pre_lock(&mutex, __tsan_mutex_try_lock);
