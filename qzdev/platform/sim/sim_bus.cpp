@@ -124,11 +124,13 @@ std::vector<SimDeviceId> SimBus::devices() const {
     return ids;
 }
 
-bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
+bool SimBus::queueInput(SimDeviceId id, const std::vector<uint8_t>& report) {
     if (report.empty() || report.size() > kMaxInputReport) return false;
     // The sends run outside the lock, so that a reader is not held up for
-    // the time of a system call.
-    std::vector<std::pair<std::shared_ptr<HandleLink>, std::shared_ptr<SimChannelDevice>>> sends;
+    // the time of a system call. Each thread keeps the room of its list, so
+    // that a stream of reports allocates nothing.
+    thread_local std::vector<std::pair<std::shared_ptr<HandleLink>, std::shared_ptr<SimChannelDevice>>> sends;
+    sends.clear();
     {
         std::lock_guard lock(state_->mutex);
         const auto device = state_->find(id);
@@ -146,6 +148,8 @@ bool SimBus::queueInput(SimDeviceId id, std::vector<uint8_t> report) {
         std::lock_guard lock(state_->mutex);
         if (link->unread > 0) --link->unread;
     }
+    // The handles' ends are let go now: a removal closes them.
+    sends.clear();
     return true;
 }
 

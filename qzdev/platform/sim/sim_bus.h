@@ -96,7 +96,7 @@ public:
     // open handle receives a copy; a handle that holds kSimInputBufferReports
     // unread reports misses it. False when the device is not present or the
     // report is empty or longer than 4096 bytes.
-    bool queueInput(SimDeviceId id, std::vector<uint8_t> report);
+    bool queueInput(SimDeviceId id, const std::vector<uint8_t>& report);
     // Reports queued for the device's reading handle that it has not read
     // yet. The reading handle is the most recently opened open handle that has
     // called readInput (so a write handle opened later does not count); 0
