@@ -90,12 +90,14 @@ public:
     static constexpr std::chrono::seconds kReaderPatience{2};
     // How long it waits for a unit to take in a report it was sent.
     static constexpr std::chrono::seconds kHandlingPatience{10};
-    // Reports waiting at a device at most, well below what a handle holds;
-    // once there are this many, the player waits until the unit has read
-    // all but kRefillBelow of them, so that it is woken once per batch, not
-    // once per report.
-    static constexpr size_t kBacklog = 32;
-    static constexpr size_t kRefillBelow = 8;
+    // Reports waiting at a device at most: what a handle holds but for a
+    // few, which are left for other senders (a simulate mode's virtual
+    // panel). Once there are this many, the player waits until the unit has
+    // read all but kRefillBelow of them: it is woken once per batch, not
+    // once per report, and early enough that the unit still has reports to
+    // read while the player wakes.
+    static constexpr size_t kBacklog = kSimInputBufferReports - 8;
+    static constexpr size_t kRefillBelow = kSimInputBufferReports / 2;
 
 private:
     struct DeviceTurn;
