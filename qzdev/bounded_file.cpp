@@ -41,6 +41,10 @@ bool ReadBoundedFile(const std::string& path, size_t limit, const char* what, st
         return false;
     }
     try {
+        // Room for the whole file at once, so that a large one is not copied
+        // as it grows; the size is only a hint, the read decides.
+        const uintmax_t size = std::filesystem::file_size(path, status);
+        if (!status && size <= limit) content.reserve(static_cast<size_t>(size));
         if (!ReadBoundedStream(in, limit, content)) {
             content.clear();
             reason = "larger than " + SizeText(limit) + ", the limit for " + what;

@@ -13,13 +13,6 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 }  // namespace
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string_view WithoutByteOrderMark(std::string_view text) {
     constexpr std::string_view kMark = "\xEF\xBB\xBF";
     if (text.substr(0, kMark.size()) == kMark) text.remove_prefix(kMark.size());
@@ -40,13 +33,6 @@ bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out) {
         value = (value << 4) | static_cast<uint32_t>(digit);
     }
     out = value;
-    return true;
-}
-
-bool ParseHexByte(std::string_view word, uint8_t& out) {
-    uint32_t value;
-    if (word.size() != 2 || !ParseHexDigits(word, 2, value)) return false;
-    out = static_cast<uint8_t>(value);
     return true;
 }
 

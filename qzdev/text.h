@@ -13,7 +13,14 @@
 namespace qzdev::text {
 
 // The value of one hex digit of either case; -1 for any other character.
-int HexDigitValue(char c);
+// Inline, as ParseHexByte, since a recording's reports are read through them
+// byte by byte.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 // Removes the UTF-8 byte-order mark that some editors put first, if any.
 std::string_view WithoutByteOrderMark(std::string_view text);
@@ -26,7 +33,14 @@ std::string_view WithoutHexPrefix(std::string_view word);
 bool ParseHexDigits(std::string_view word, size_t maxDigits, uint32_t& out);
 
 // Exactly two hex digits.
-bool ParseHexByte(std::string_view word, uint8_t& out);
+inline bool ParseHexByte(std::string_view word, uint8_t& out) {
+    if (word.size() != 2) return false;
+    const int high = HexDigitValue(word[0]);
+    const int low = HexDigitValue(word[1]);
+    if (high < 0 || low < 0) return false;
+    out = static_cast<uint8_t>(high << 4 | low);
+    return true;
+}
 
 // Where hex text is at fault.
 struct HexTextFault {
