@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,15 +31,17 @@ namespace {
 using namespace qzdev::bench;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kReports = 100000;
+// Reports in the recording unless the command line gives another count
+// (under wine a report costs a hundred times more: see docs/benchmarks.md).
+constexpr int kDefaultReports = 100000;
 constexpr int kRuns = 5;
 constexpr int kPanelType = 12;
 
 // The panel's reports: every knob and the switch word change from one to the next.
-std::vector<std::vector<uint8_t>> Reports() {
+std::vector<std::vector<uint8_t>> Reports(int count) {
     std::vector<std::vector<uint8_t>> reports;
-    reports.reserve(kReports);
-    for (int i = 0; i < kReports; ++i) {
+    reports.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         const auto b = static_cast<uint8_t>(i);
         reports.push_back({0x01, b, static_cast<uint8_t>(b ^ 0x5a), static_cast<uint8_t>(b + 3), 0x00,
                            static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 4), b});
@@ -83,7 +86,8 @@ double TimeBareLoop(const std::vector<std::vector<uint8_t>>& reports) {
     });
     uint8_t buffer[64];
     int read = 0;
-    for (; read < kReports; ++read) {
+    const int count = static_cast<int>(reports.size());
+    for (; read < count; ++read) {
         const long n = pipe.Receive(buffer);
         if (n <= 0) break;
         const ZephalInputState state = qzdev::drivers::DecodeZephalInput({buffer, static_cast<size_t>(n)});
@@ -91,13 +95,18 @@ double TimeBareLoop(const std::vector<std::vector<uint8_t>>& reports) {
     }
     const double seconds = Since(start);
     sender.join();
-    return read == kReports ? seconds : -1;
+    return read == count ? seconds : -1;
 }
 
 }  // namespace
 
-int main() {
-    const std::vector<std::vector<uint8_t>> reports = Reports();
+int main(int argc, char** argv) {
+    const int count = argc > 1 ? std::atoi(argv[1]) : kDefaultReports;
+    if (count <= 0) {
+        std::fprintf(stderr, "usage: bench_replay_throughput [reports]\n");
+        return 2;
+    }
+    const std::vector<std::vector<uint8_t>> reports = Reports(count);
     const std::string file =
         (std::filesystem::temp_directory_path() / ("qzdev-bench-replay-" + std::to_string(ProcessId()) + ".rec"))
             .string();
@@ -117,7 +126,7 @@ int main() {
             }
         }
     }
-    PrintFigure("qzdev replay of " + std::to_string(kReports) + " reports (median of " + std::to_string(kRuns) + ")",
+    PrintFigure("qzdev replay of " + std::to_string(count) + " reports (median of " + std::to_string(kRuns) + ")",
                 Quantile(replay, 0.5) * 1000, Quantile(bare, 0.5) * 1000, "ms",
                 std::string("bare loop: ") + kBareCalls.messagePipe + " read, decode, one write per line");
     PrintNote("the replay includes reading the recording, QZDEV_Init and QZDEV_Close");
