@@ -43,7 +43,11 @@ log="$build/bench-output.txt"
 # Under wine each program runs through cmake/wine-run.sh in the build
 # directory's wine environment, which is ended however this script ends.
 runner=()
+# Arguments for a program by name: under wine a replayed report costs about
+# 3 ms (docs/benchmarks.md), so the replay plays 1,000 reports there.
+declare -A arguments=()
 if $windows; then
+    arguments[bench_replay_throughput.exe]=1000
     wine_dir="$build/wine"
     sh "$top/cmake/wine-env.sh" start "$wine_dir"
     trap 'sh "$top/cmake/wine-env.sh" stop "$wine_dir"' EXIT
@@ -64,7 +68,8 @@ for program in "${programs[@]}"; do
     [ -n "$program" ] || continue
     echo | tee -a "$log"
     echo "=== $(basename "$program")" | tee -a "$log"
-    if ! "${runner[@]}" "$program" 2>&1 | tee -a "$log"; then
+    # shellcheck disable=SC2086 # the arguments split at spaces
+    if ! "${runner[@]}" "$program" ${arguments[$(basename "$program")]:-} 2>&1 | tee -a "$log"; then
         failed+=("$(basename "$program")")
     fi
 done
