@@ -5,13 +5,8 @@
 // and change lines in the same order.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +15,7 @@
 #include "qzdev.h"
 #include "record_layout.h"
 #include "simulated_panels.h"
+#include "support/tool_output.h"
 
 namespace zephalchk::test {
 namespace {
@@ -60,29 +56,11 @@ const std::vector<std::string> kExpected = {
     Input(1, 0, 7), Input(0, 0, 3),        Input(1, 0, 8),        Input(0, 0, 4),
 };
 
-std::string RecordingFile() {
-    const std::string file = testing::TempDir() + "plays-alike-" + std::to_string(getpid()) + ".rec";
-    std::ofstream(file) << kRecording;
-    return file;
-}
-
 // The input and change lines a tool command prints.
 std::vector<std::string> ToolLines(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << out;
-    std::vector<std::string> lines;
-    for (size_t from = 0; from < out.size();) {
-        const size_t end = std::min(out.find('\n', from), out.size());
-        std::string line = out.substr(from, end - from);
-        if (line.rfind("input ", 0) == 0 || line.rfind("change ", 0) == 0) lines.push_back(std::move(line));
-        from = end + 1;
-    }
-    return lines;
+    const qzdev::test::CommandRun run = qzdev::test::RunCommand(command);
+    EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
+    return qzdev::test::SessionLines(run.out);
 }
 
 // What the panel check's simulate mode delivers, in the tool's words.
@@ -139,7 +117,7 @@ std::vector<std::string> SimulateModeLines(const std::string& file) {
 }
 
 TEST(RecordingPlaysAlike, ReplayMonitorSimulateSettingAndSimulateModeDeliverTheSameLines) {
-    const std::string file = RecordingFile();
+    const std::string file = qzdev::test::TempFile("plays-alike.rec", kRecording);
     const std::string tool = QZDEV_TOOL;
     const std::string count = " --count " + std::to_string(kInputs) + " --timeout 30";
     EXPECT_EQ(ToolLines(tool + " replay " + file), kExpected) << "qzdev replay";

@@ -2,49 +2,31 @@
 // several devices at once: input and change lines come in time order, equal
 // times by file, then by line, the same in every run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <string>
+
+#include "support/tool_output.h"
 
 namespace {
 
-std::string TempRecording(const std::string& name, const std::string& recording) {
-    const std::string file = testing::TempDir() + "replay-" + name + "-" + std::to_string(getpid()) + ".rec";
-    std::ofstream(file) << recording;
-    return file;
-}
+using qzdev::test::TempFile;
 
 // The output of replaying the files (a shell word list).
 std::string ReplayFiles(const std::string& files, int& status) {
-    FILE* pipe = popen((std::string(QZDEV_TOOL) + " replay " + files + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-    const int result = pclose(pipe);
-    status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return out;
+    const qzdev::test::CommandRun run = qzdev::test::RunCommand(std::string(QZDEV_TOOL) + " replay " + files + " 2>&1");
+    status = run.status;
+    return run.out;
 }
 
 std::string ReplayOutput(const std::string& recording, int& status) {
-    return ReplayFiles(TempRecording("hotplug", recording), status);
+    return ReplayFiles(TempFile("replay-hotplug.rec", recording), status);
 }
 
 // The input and change lines that contain `part`.
 std::string LinesWith(const std::string& text, const std::string& part) {
     std::string lines;
-    for (size_t from = 0; from < text.size();) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        const std::string line = text.substr(from, end - from);
-        const bool live = line.rfind("input ", 0) == 0 || line.rfind("change ", 0) == 0;
-        if (live && line.find(part) != std::string::npos) lines += line + "\n";
-        from = end + 1;
-    }
+    for (const std::string& line : qzdev::test::SessionLines(text))
+        if (line.find(part) != std::string::npos) lines += line + "\n";
     return lines;
 }
 
@@ -91,21 +73,21 @@ TEST(ToolReplay, SeveralDevicesComeOutInTimeOrderTiesByFileThenLineInEveryRun) {
         "I: 3 ffff 0064\n";
     // The second file's first line comes before the first file's, the rest
     // tie; in the first file two devices tie with each other.
-    const std::string first = TempRecording("first", "D: 0\n" + panel +
-                                                         "P: usb-1/input0\n"
-                                                         "D: 1\n" +
-                                                         panel +
-                                                         "P: usb-2/input0\n"
-                                                         "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
-                                                         "D: 0\n"
-                                                         "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
-                                                         "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
-                                                         "D: 1\n"
-                                                         "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
-    const std::string second = TempRecording("second", panel +
-                                                           "P: usb-3/input0\n"
-                                                           "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
-                                                           "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
+    const std::string first = TempFile("replay-first.rec", "D: 0\n" + panel +
+                                                               "P: usb-1/input0\n"
+                                                               "D: 1\n" +
+                                                               panel +
+                                                               "P: usb-2/input0\n"
+                                                               "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
+                                                               "D: 0\n"
+                                                               "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
+                                                               "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
+                                                               "D: 1\n"
+                                                               "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
+    const std::string second = TempFile("replay-second.rec", panel +
+                                                                 "P: usb-3/input0\n"
+                                                                 "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
+                                                                 "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
     const std::string expected = Input(2, 5) + Input(1, 2) + Input(0, 1) + Input(0, 3) + Input(1, 4) + Input(2, 6);
     for (int run = 0; run < 10; ++run) {
         int status = -1;

@@ -1,45 +1,30 @@
 // The qzdev tool run as a user runs it: commands, output lines, exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
+#include "support/tool_output.h"
+
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using qzdev::test::TempFile;
+using ToolRun = qzdev::test::CommandRun;
 
 // Runs the tool with arguments (a shell word list) and collects standard
 // output; standard error is folded in when `withErrors`. `environment`:
 // assignments (shell words) the tool runs with.
 ToolRun Tool(const std::string& args, bool withErrors = false, const std::string& environment = "") {
-    const std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string(QZDEV_TOOL) +
-                                " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return qzdev::test::RunCommand((environment.empty() ? "" : "env " + environment + " ") + std::string(QZDEV_TOOL) +
+                                   " " + args + (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 const std::string kModels = QZDEV_MODEL_DIR;
 const std::string kV1 = "--simulate " + kModels + "/zephal-v1.rec";
 const std::string kV2 = "--simulate " + kModels + "/zephal-v2.rec";
-
-std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
 
 TEST(Tool, ListPrintsOneLinePerUnitInTableOrder) {
     const ToolRun run = Tool("list " + kV1 + " " + kV2);
@@ -260,12 +245,7 @@ TEST(Tool, MonitorStopsAfterCountOrTimeout) {
 // running on unseen until its timeout.
 TEST(Tool, MonitorEndsWhenItsReaderHasGone) {
     const std::string pipeline = std::string(QZDEV_TOOL) + " monitor " + kV1 + " --timeout 60 | head -n 1 >/dev/null";
-    FILE* pipe = popen(("bash -c '" + pipeline + "; echo ${PIPESTATUS[0]}'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::array<char, 64> status{};
-    const size_t n = fread(status.data(), 1, status.size() - 1, pipe);
-    pclose(pipe);
-    EXPECT_EQ(std::string(status.data(), n), "141\n");
+    EXPECT_EQ(qzdev::test::RunCommand("bash -c '" + pipeline + "; echo ${PIPESTATUS[0]}'").out, "141\n");
 }
 
 TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
@@ -392,13 +372,9 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
     std::remove(cut.c_str());
     const std::string command = "sh -c 'ulimit -f 2; trap \"\" XFSZ; exec " + std::string(QZDEV_TOOL) +
                                 " record --duration 5 --output " + cut + " --simulate " + many + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string said;
-    char chunk[512];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) said.append(chunk, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 1) << said;
-    EXPECT_NE(said.find("cannot write the recording: File too large"), std::string::npos) << said;
+    const ToolRun said = qzdev::test::RunCommand(command);
+    EXPECT_EQ(said.status, 1) << said.out;
+    EXPECT_NE(said.out.find("cannot write the recording: File too large"), std::string::npos) << said.out;
     std::ifstream cutFile(cut);
     const std::string cutText(std::istreambuf_iterator<char>(cutFile), {});
     ASSERT_FALSE(cutText.empty());
