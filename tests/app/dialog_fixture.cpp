@@ -108,16 +108,11 @@ std::vector<TestLibrary::TextCall> TestLibrary::textCalls() const {
 void DialogTest::SetUp() {
     SimBusTest::SetUp();
     ResetProgramState();
-    bus().setReceiveObserver([this](SimDeviceId, const qzdev::platform::sim::SimReceivedReport&) {
-        std::lock_guard lock(receivedMutex_);
-        receivedChanged_.notify_all();
-    });
 }
 
 void DialogTest::TearDown() {
     SimBusTest::TearDown();  // closes the library: no callback comes after this
     dialog_.reset();
-    bus().setReceiveObserver(nullptr);
 }
 
 SimDeviceId DialogTest::AddPanel(const std::string& modelFile, const std::function<void(SimDeviceModel&)>& edit) {
@@ -175,8 +170,7 @@ PanelOutputs DialogTest::Shows(SimDeviceId panel) {
 }
 
 void DialogTest::WaitForReports(SimDeviceId panel, size_t count) {
-    std::unique_lock lock(receivedMutex_);
-    ASSERT_TRUE(receivedChanged_.wait_for(lock, kPatience, [&] { return bus().received(panel).size() >= count; }))
+    ASSERT_TRUE(WaitUntilReceived([&] { return bus().received(panel).size() >= count; }))
         << "the panel received " << bus().received(panel).size() << " reports, not " << count;
 }
 
@@ -193,9 +187,7 @@ size_t DialogTest::Fence(SimDeviceId panel, int unitIndex) {
             if (reports[i] == marker) return i;
         return std::nullopt;
     };
-    std::unique_lock lock(receivedMutex_);
-    EXPECT_TRUE(receivedChanged_.wait_for(lock, kPatience, [&] { return markerAt().has_value(); }))
-        << "the marker did not arrive";
+    EXPECT_TRUE(WaitUntilReceived([&] { return markerAt().has_value(); })) << "the marker did not arrive";
     return markerAt().value_or(0);
 }
 

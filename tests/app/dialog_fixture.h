@@ -105,8 +105,6 @@ protected:
     std::unique_ptr<CZephalChkDlg> dialog_;
 
 private:
-    mutable std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
     uint64_t sent_ = 0;
 };
 

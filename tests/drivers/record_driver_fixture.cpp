@@ -35,6 +35,12 @@ void ClearLog() {
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const LoggedInput& input) {
+    return out << "input " << input.type << " " << input.index << " " << input.record;
+}
+
 // Report ID -> byte length (ID included) of every report of one kind.
 std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind kind) {
     std::map<int, int> lengths;
@@ -42,12 +48,6 @@ std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind
         lengths[cap.reportId] += cap.reportCount * cap.bitSize / 8;
     for (auto& [id, length] : lengths) length += 1;
     return lengths;
-}
-
-}  // namespace
-
-std::ostream& operator<<(std::ostream& out, const LoggedInput& input) {
-    return out << "input " << input.type << " " << input.index << " " << input.record;
 }
 
 platform::sim::RecordedDevice LoadModel(const std::string& file) {
@@ -99,10 +99,6 @@ void ExpectModelMatchesDriver(const ModelExpectation& expected) {
 void RecordDriverTest::SetUp() {
     SimBusTest::SetUp();
     ClearLog();
-    bus().setReceiveObserver([this](platform::sim::SimDeviceId, const platform::sim::SimReceivedReport&) {
-        std::lock_guard lock(receivedMutex_);
-        receivedChanged_.notify_all();
-    });
 }
 
 void RecordDriverTest::TearDown() {
@@ -128,13 +124,6 @@ bool RecordDriverTest::WaitInputs(size_t count) {
 bool RecordDriverTest::Input(platform::sim::SimDeviceId device, std::vector<uint8_t> report) {
     const size_t before = Inputs().size();
     return bus().queueInput(device, std::move(report)) && WaitInputs(before + 1);
-}
-
-std::vector<platform::sim::SimReceivedReport> RecordDriverTest::WaitReceived(platform::sim::SimDeviceId device,
-                                                                             size_t count) {
-    std::unique_lock lock(receivedMutex_);
-    receivedChanged_.wait_for(lock, kPatience, [&] { return bus().received(device).size() >= count; });
-    return bus().received(device);
 }
 
 Unit* RecordDriverTest::UnitAt(int type, int index) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor/caps.h"
 #include "io/unit.h"
 #include "platform/sim/recording.h"
 #include "support/sim_fixture.h"
@@ -32,6 +33,9 @@ struct LoggedInput {
 std::ostream& operator<<(std::ostream& out, const LoggedInput& input);
 
 platform::sim::RecordedDevice LoadModel(const std::string& file);
+
+// Report ID -> byte length (ID included) of every report of one kind.
+std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind kind);
 
 // A record printed as the input log prints it.
 std::string PrintedBytes(int type, const void* record, size_t size);
@@ -64,7 +68,6 @@ protected:
     static bool WaitInputs(size_t count);
     // Sends one input report and waits for one more notification.
     bool Input(platform::sim::SimDeviceId device, std::vector<uint8_t> report);
-    std::vector<platform::sim::SimReceivedReport> WaitReceived(platform::sim::SimDeviceId device, size_t count);
 
     static Unit* UnitAt(int type, int index);
     // The unit in a slot as its driver class; null when empty or of another class.
@@ -80,10 +83,6 @@ protected:
     void Replug(platform::sim::SimDeviceId& device, const platform::sim::SimDeviceModel& model);
     // The serial number QZDEV_GetDeviceInfo gives for the unit.
     static std::string SerialOf(int type, int index);
-
-private:
-    std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
 };
 
 }  // namespace qzdev::test

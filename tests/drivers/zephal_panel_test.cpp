@@ -17,6 +17,7 @@
 #include "io/unit.h"
 #include "library_state.h"
 #include "platform/sim/recording.h"
+#include "drivers/record_driver_fixture.h"
 #include "support/sim_fixture.h"
 
 namespace qzdev {
@@ -26,6 +27,8 @@ using drivers::kZephalDisplays;
 using platform::sim::RecordedDevice;
 using platform::sim::SimDeviceId;
 using platform::sim::SimReceivedReport;
+using test::LoadModel;
+using test::ReportLengths;
 
 using Fields = std::array<int64_t, 7>;
 
@@ -59,15 +62,6 @@ int RecordInput(int type, uint16_t index, const void* record) {
     return 0;
 }
 
-RecordedDevice LoadModel(const std::string& name) {
-    std::vector<RecordedDevice> devices;
-    platform::sim::RecordingError error;
-    const bool read = platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/" + name, devices, error);
-    EXPECT_TRUE(read) << error.message();
-    EXPECT_EQ(devices.size(), 1u) << name;
-    return devices.empty() ? RecordedDevice{} : devices[0];
-}
-
 // All read values of a panel, by QZDEV_ZephalGetInputs (which clears the steps).
 struct Inputs {
     int result = -1;
@@ -88,10 +82,6 @@ protected:
     void SetUp() override {
         SimBusTest::SetUp();
         ResetLog();
-        bus().setReceiveObserver([this](SimDeviceId, const SimReceivedReport&) {
-            std::lock_guard lock(receivedMutex_);
-            receivedChanged_.notify_all();
-        });
     }
 
     void TearDown() override {
@@ -133,13 +123,6 @@ protected:
         return bus().queueInput(device, std::move(report)) && WaitRecords(before + 1);
     }
 
-    std::vector<SimReceivedReport> WaitReceived(SimDeviceId device, size_t count) {
-        std::unique_lock lock(receivedMutex_);
-        receivedChanged_.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return bus().received(device).size() >= count; });
-        return bus().received(device);
-    }
-
     static Unit* PanelUnit(int index) { return Library().registry.At(*ProductRowForType(12), index); }
 
     // What the hot-plug monitor does when a panel is pulled.
@@ -148,19 +131,7 @@ protected:
         PanelUnit(index)->Stop();
         PanelUnit(index)->setConnected(false);
     }
-
-    std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
 };
-
-// Report ID -> byte length (ID included) of every report of one kind.
-std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind kind) {
-    std::map<int, int> lengths;
-    for (const HidCapability& cap : collection.of(kind).value)
-        lengths[cap.reportId] += cap.reportCount * cap.bitSize / 8;
-    for (auto& [id, length] : lengths) length += 1;
-    return lengths;
-}
 
 TEST_F(ZephalPanelTest, ModelsDescribeThePanelsReports) {
     // What the driver reads and sends, from its own tables.

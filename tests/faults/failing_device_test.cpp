@@ -37,24 +37,12 @@ protected:
         counting_ = std::make_shared<CountingBus>();
         bus_ = counting_;
         platform::UseBus(bus_);
-        bus().setReceiveObserver([this](SimDeviceId, const SimReceivedReport&) {
-            std::lock_guard lock(receivedMutex_);
-            receivedChanged_.notify_all();
-        });
-    }
-
-    // Waits until the device has received `count` reports.
-    std::vector<SimReceivedReport> WaitReceived(SimDeviceId device, size_t count) {
-        std::unique_lock lock(receivedMutex_);
-        receivedChanged_.wait_for(lock, kPatience, [&] { return bus().received(device).size() >= count; });
-        return bus().received(device);
+        FollowReceived();
     }
 
     CallCounts Counts(SimDeviceId device) const { return counting_->countsFor(bus_->pathOf(device)); }
 
     std::shared_ptr<CountingBus> counting_;
-    std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
 };
 
 TEST_F(FailingDeviceTest, FailingDevicesCostLittleAndRecoverWhileTheOthersWork) {

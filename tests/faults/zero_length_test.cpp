@@ -94,28 +94,12 @@ struct Placed {
 
 class ZeroLengthTest : public FaultTest {
 protected:
-    void SetUp() override {
-        FaultTest::SetUp();
-        bus().setReceiveObserver([this](SimDeviceId, const SimReceivedReport&) {
-            std::lock_guard lock(receivedMutex_);
-            receivedChanged_.notify_all();
-        });
-    }
-
-    bool WaitReceived(SimDeviceId device, size_t count) {
-        std::unique_lock lock(receivedMutex_);
-        return receivedChanged_.wait_for(lock, kPatience, [&] { return bus().received(device).size() >= count; });
-    }
-
     static std::vector<std::string> RecordsOf(int type, int index) {
         std::vector<std::string> records;
         for (const Delivered& d : Log().Entries())
             if (d.type == type && d.index == index) records.push_back(d.record);
         return records;
     }
-
-    std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
 };
 
 TEST_F(ZeroLengthTest, EmptyDescriptorsAndReportsAreHandledWithinTheirBuffers) {
@@ -197,7 +181,7 @@ TEST_F(ZeroLengthTest, EmptyDescriptorsAndReportsAreHandledWithinTheirBuffers) {
         if (p.type->type != QZDEV_ZEPHAL_TYPE) continue;
         SCOPED_TRACE(NameOf(p.descriptor));
         ASSERT_EQ(QZDEV_ZephalSetAltText(p.index, "0"), QZDEV_OK);
-        EXPECT_TRUE(WaitReceived(p.device, 1));
+        EXPECT_FALSE(WaitReceived(p.device, 1).empty());
     }
 }
 

@@ -29,31 +29,14 @@ protected:
         return static_cast<RecordingDriver&>(*unit_);
     }
 
-    void SetUp() override {
-        SimBusTest::SetUp();
-        bus().setReceiveObserver([this](platform::sim::SimDeviceId, const SimReceivedReport&) { Received(); });
-    }
-
-    void Received() {
-        std::lock_guard lock(receivedMutex_);
-        receivedChanged_.notify_all();
-    }
-
-    // Waits (up to a generous deadline) until the device has received `count` reports.
-    std::vector<SimReceivedReport> WaitReceived(size_t count) {
-        std::unique_lock lock(receivedMutex_);
-        receivedChanged_.wait_for(lock, std::chrono::seconds(10),
-                                  [&] { return bus().received(device_).size() >= count; });
-        return bus().received(device_);
-    }
+    // Waits until the unit's device has received `count` reports.
+    std::vector<SimReceivedReport> WaitReceived(size_t count) { return SimBusTest::WaitReceived(device_, count); }
 
     void TearDown() override {
         unit_.reset();
         SimBusTest::TearDown();
     }
 
-    std::mutex receivedMutex_;
-    std::condition_variable receivedChanged_;
     DriverTraits traits_;
     platform::sim::SimDeviceId device_ = 0;
     UnitPtr unit_;

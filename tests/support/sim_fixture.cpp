@@ -39,12 +39,32 @@ void SimBusTest::SetUp() {
     diagnostics_.emplace();
     bus_ = std::make_shared<platform::sim::SimBus>();
     platform::UseBus(bus_);
+    FollowReceived();
 }
 
 void SimBusTest::TearDown() {
-    QZDEV_Close();
+    QZDEV_Close();  // no report is sent after this
+    bus_->setReceiveObserver(nullptr);
     platform::UseBus(nullptr);
     diagnostics_.reset();
+}
+
+void SimBusTest::FollowReceived() {
+    bus_->setReceiveObserver([this](platform::sim::SimDeviceId, const platform::sim::SimReceivedReport&) {
+        std::lock_guard lock(receivedMutex_);
+        receivedChanged_.notify_all();
+    });
+}
+
+bool SimBusTest::WaitUntilReceived(const std::function<bool()>& done) {
+    std::unique_lock lock(receivedMutex_);
+    return receivedChanged_.wait_for(lock, std::chrono::seconds(20), done);
+}
+
+std::vector<platform::sim::SimReceivedReport> SimBusTest::WaitReceived(platform::sim::SimDeviceId device,
+                                                                       size_t count) {
+    WaitUntilReceived([&] { return bus().received(device).size() >= count; });
+    return bus().received(device);
 }
 
 }  // namespace qzdev::test

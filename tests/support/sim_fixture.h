@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim_bus.h"
 #include "qzdev.h"
@@ -30,8 +34,24 @@ protected:
 
     platform::sim::SimBus& bus() { return *bus_; }
     DiagnosticsCapture& diagnostics() { return *diagnostics_; }
+
+    // Waits (up to a generous deadline, so that a fault fails rather than
+    // hangs) until `done` holds, asked again whenever a device of the bus
+    // has received a report; true when it held.
+    bool WaitUntilReceived(const std::function<bool()>& done);
+    // Waits until the device has received `count` reports; all it received.
+    std::vector<platform::sim::SimReceivedReport> WaitReceived(platform::sim::SimDeviceId device, size_t count);
+    // Makes the waits follow the bus now in bus_ (SetUp does so for the fresh
+    // one), for a test that puts a bus of its own there. A test that sets a
+    // receive observer of its own gives the waits up.
+    void FollowReceived();
+
     std::shared_ptr<platform::sim::SimBus> bus_;
     std::optional<DiagnosticsCapture> diagnostics_;
+
+private:
+    std::mutex receivedMutex_;
+    std::condition_variable receivedChanged_;
 };
 
 }  // namespace qzdev::test
