@@ -116,12 +116,7 @@ void DialogTest::TearDown() {
 }
 
 SimDeviceId DialogTest::AddPanel(const std::string& modelFile, const std::function<void(SimDeviceModel&)>& edit) {
-    std::vector<qzdev::platform::sim::RecordedDevice> devices;
-    qzdev::platform::sim::RecordingError error;
-    const std::string path = std::string(QZDEV_MODEL_DIR) + "/" + modelFile;
-    EXPECT_TRUE(qzdev::platform::sim::ReadRecordingFile(path, devices, error)) << error.message();
-    EXPECT_EQ(devices.size(), 1u);
-    SimDeviceModel model = devices.empty() ? SimDeviceModel{} : devices[0].model;
+    SimDeviceModel model = qzdev::test::LoadModel(modelFile).model;
     if (edit) edit(model);
     return bus().addDevice(model);
 }

@@ -61,11 +61,7 @@ int RecordChange(int type, uint16_t index, int event) {
 
 // The autopilot panel of models/ on a port of its own.
 SimDeviceModel Panel(int port) {
-    std::vector<platform::sim::RecordedDevice> devices;
-    platform::sim::RecordingError error;
-    EXPECT_TRUE(platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/zephal-v1.rec", devices, error))
-        << error.message();
-    SimDeviceModel model = devices.at(0).model;
+    SimDeviceModel model = test::LoadModel("zephal-v1.rec").model;
     model.vendorId = test::TestVendorId();
     model.physicalPath = "usb-0000:00:14.0-" + std::to_string(port) + "/input0";
     return model;

@@ -14,6 +14,7 @@ namespace {
 
 using platform::sim::SimReceivedReport;
 using test::LoggedInput;
+using test::UnitAt;
 
 TEST(DraveDecoder, TracesBytesZeroToFourAndNotifiesByteOne) {
     struct Case {

@@ -18,6 +18,7 @@ namespace {
 using drivers::DecodeType09Input;
 using drivers::DecodeType14Report;
 using test::LoggedInput;
+using test::UnitAt;
 
 // selector, flagA, threeWay, flagB, contacts
 using Type14Fields = std::array<int, 5>;

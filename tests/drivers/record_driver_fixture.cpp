@@ -50,15 +50,6 @@ std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind
     return lengths;
 }
 
-platform::sim::RecordedDevice LoadModel(const std::string& file) {
-    std::vector<platform::sim::RecordedDevice> devices;
-    platform::sim::RecordingError error;
-    const bool read = platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/" + file, devices, error);
-    EXPECT_TRUE(read) << error.message();
-    EXPECT_EQ(devices.size(), 1u) << file;
-    return devices.empty() ? platform::sim::RecordedDevice{} : devices[0];
-}
-
 std::string PrintedBytes(int type, const void* record, size_t size) {
     const RecordLayout* layout = RecordLayoutForType(type);
     if (layout == nullptr) return "<no layout>";
@@ -124,11 +115,6 @@ bool RecordDriverTest::WaitInputs(size_t count) {
 bool RecordDriverTest::Input(platform::sim::SimDeviceId device, std::vector<uint8_t> report) {
     const size_t before = Inputs().size();
     return bus().queueInput(device, std::move(report)) && WaitInputs(before + 1);
-}
-
-Unit* RecordDriverTest::UnitAt(int type, int index) {
-    const ProductRow* row = ProductRowForType(type);
-    return row ? Library().registry.At(*row, index) : nullptr;
 }
 
 std::string RecordDriverTest::StoredOf(int type, int index) {

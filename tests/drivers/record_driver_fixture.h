@@ -32,8 +32,6 @@ struct LoggedInput {
 };
 std::ostream& operator<<(std::ostream& out, const LoggedInput& input);
 
-platform::sim::RecordedDevice LoadModel(const std::string& file);
-
 // Report ID -> byte length (ID included) of every report of one kind.
 std::map<int, int> ReportLengths(const HidCollectionCaps& collection, ReportKind kind);
 
@@ -69,7 +67,6 @@ protected:
     // Sends one input report and waits for one more notification.
     bool Input(platform::sim::SimDeviceId device, std::vector<uint8_t> report);
 
-    static Unit* UnitAt(int type, int index);
     // The unit in a slot as its driver class; null when empty or of another class.
     template <class Driver>
     static Driver* UnitOf(int type, int index) {

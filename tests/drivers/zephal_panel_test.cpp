@@ -15,7 +15,6 @@
 #include "descriptor/parser.h"
 #include "io/output_steps.h"
 #include "io/unit.h"
-#include "library_state.h"
 #include "platform/sim/recording.h"
 #include "drivers/record_driver_fixture.h"
 #include "support/sim_fixture.h"
@@ -123,7 +122,7 @@ protected:
         return bus().queueInput(device, std::move(report)) && WaitRecords(before + 1);
     }
 
-    static Unit* PanelUnit(int index) { return Library().registry.At(*ProductRowForType(12), index); }
+    static Unit* PanelUnit(int index) { return test::UnitAt(12, index); }
 
     // What the hot-plug monitor does when a panel is pulled.
     void Remove(SimDeviceId device, int index) {

@@ -12,24 +12,14 @@
 
 namespace qzdev::faults {
 
-namespace {
-platform::sim::RecordedDevice ReadModelFile(const std::string& file) {
-    std::vector<platform::sim::RecordedDevice> devices;
-    platform::sim::RecordingError error;
-    const bool read = platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/" + file, devices, error);
-    if (!read || devices.size() != 1) throw std::runtime_error("model " + file + ": " + error.message());
-    return devices[0];
-}
-}  // namespace
-
 std::vector<uint8_t> FirstRecordedReport(const std::string& file) {
-    const platform::sim::RecordedDevice device = ReadModelFile(file);
+    const platform::sim::RecordedDevice device = test::LoadModel(file);
     if (device.reports.empty()) throw std::runtime_error("model " + file + " records no input");
     return device.reports.front().bytes;
 }
 
 platform::sim::SimDeviceModel LoadModel(const std::string& file, const std::string& physicalPath) {
-    platform::sim::SimDeviceModel model = ReadModelFile(file).model;
+    platform::sim::SimDeviceModel model = test::LoadModel(file).model;
     model.vendorId = test::TestVendorId();
     if (!physicalPath.empty()) model.physicalPath = physicalPath;
     return model;
@@ -93,11 +83,6 @@ uint32_t MarkerOf(int type, const void* record) {
     }
     default: return UINT32_MAX;
     }
-}
-
-Unit* UnitAt(int type, int index) {
-    const ProductRow* row = ProductRowForType(type);
-    return row ? Library().registry.At(*row, index) : nullptr;
 }
 
 void InputLog::Add(Delivered delivered) {

@@ -44,8 +44,7 @@ std::vector<uint8_t> MarkedReport(int type, uint32_t marker);
 // The marker of such a report, read back from the record it became.
 uint32_t MarkerOf(int type, const void* record);
 
-// The unit in a slot, or null.
-Unit* UnitAt(int type, int index);
+using test::UnitAt;
 
 // Sends standard output to /dev/null while it lives: the small devices
 // print a line for every report, which floods would turn into megabytes.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "input_dispatch.h"
+#include "library_state.h"
 #include "platform/hid_bus.h"
 #include "platform/named_mutex.h"
 #include "vendor_id.h"
@@ -33,6 +34,20 @@ platform::sim::SimDeviceModel MakerDevice(uint16_t productId, std::string name) 
     model.productId = productId;
     model.descriptor = VendorDescriptor({1, 7}, {16, 7}, {3, 5});
     return model;
+}
+
+platform::sim::RecordedDevice LoadModel(const std::string& file) {
+    std::vector<platform::sim::RecordedDevice> devices;
+    platform::sim::RecordingError error;
+    const bool read = platform::sim::ReadRecordingFile(std::string(QZDEV_MODEL_DIR) + "/" + file, devices, error);
+    EXPECT_TRUE(read) << error.message();
+    EXPECT_EQ(devices.size(), 1u) << file;
+    return devices.size() == 1 ? devices[0] : platform::sim::RecordedDevice{};
+}
+
+Unit* UnitAt(int type, int index) {
+    const ProductRow* row = ProductRowForType(type);
+    return row ? Library().registry.At(*row, index) : nullptr;
 }
 
 void SimBusTest::SetUp() {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "io/unit.h"
+#include "platform/sim/recording.h"
 #include "platform/sim/sim_bus.h"
 #include "qzdev.h"
 #include "support/descriptors.h"
@@ -24,6 +26,15 @@ uint16_t TestVendorId();
 // A device of the maker with the given product ID, with report ID 1 input
 // (8 bytes), feature 16 (7 bytes) and output 3 (5 bytes) reports.
 platform::sim::SimDeviceModel MakerDevice(uint16_t productId, std::string name = "unit");
+
+// The one device of a model recording under models/; a failure of the test,
+// and an empty device, when the file cannot be read or holds another number
+// of devices.
+platform::sim::RecordedDevice LoadModel(const std::string& file);
+
+// The unit in a slot of the library's registry; null when the slot is empty
+// or the type is none.
+Unit* UnitAt(int type, int index);
 
 // Runs each test on a fresh bus and fails it on any diagnostic line that it
 // did not expect (diagnostics().Expect(...)).
