@@ -54,7 +54,7 @@ bool GuardedReportQueue::PushBack(std::span<const uint8_t> report) {
         ++releases_;
         // Only the first report queued while the write thread sleeps wakes
         // it: the reports queued before it has woken and taken the lock find
-        // it woken already, and a notify each would be a system call each.
+        // it notified already and leave the condition variable alone.
         wake = writerWaiting_;
         writerWaiting_ = false;
     }
