@@ -1,6 +1,7 @@
 // The panel check's dialog under a flood of input: four simulated autopilot
-// panels each send 1000 input reports a second while the Qt dialog runs on
-// Qt's offscreen platform. Measured on the GUI thread:
+// panels each send 1000 input reports a second while the panel check's
+// dialog runs (Linux: the Qt dialog on Qt's offscreen platform; Windows: the
+// Win32 dialog from the program's resources). Measured on the GUI thread:
 //   - the GUI queue depth: tasks posted by the input path and not yet run;
 //   - the age of the state the controls show: at each apply of the knob
 //     sliders and lamps, how long ago the report they now show was sent;
@@ -12,20 +13,19 @@
 //
 // Every report carries its panel and a sequence number in switch bits 0-1
 // and 4-19, so the lamps tell which report they show.
-#include <QApplication>
-#include <QTimer>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app_flood/flood_dialog.h"
 #include "control_ids.h"
-#include "main_window.h"
 #include "panel_library.h"
 #include "panel_reports.h"
 #include "support/figures.h"
@@ -60,25 +60,28 @@ struct SendLog {
 
 int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
-// The Qt dialog, with the input path's posts counted and the lamps read
-// after each apply.
-class MeasuredWindow : public zephalchk::MainWindow {
+// What the dialog's GUI thread does with the input path's posts, counted,
+// and the lamps read after each apply.
+class Measurement {
 public:
-    MeasuredWindow(zephalchk::PanelLibrary& library, void* instance, const SendLog& log)
-        : MainWindow(library, instance), log_(log) {}
+    explicit Measurement(const SendLog& log) : log_(log) {}
 
-    void PostToGuiThread(std::function<void()> task) override {
+    // Any thread: the task the input path posts, wrapped.
+    std::function<void()> Wrap(std::function<void()> task) {
         const int waiting = ++pending_;
         {
             std::lock_guard lock(mutex_);
             maxPending_ = std::max(maxPending_, waiting);
         }
-        MainWindow::PostToGuiThread([this, task = std::move(task)] {
+        return [this, task = std::move(task)] {
             --pending_;
             task();
             Sample();
-        });
+        };
     }
+
+    // Set once the dialog exists, before the run.
+    void Watch(qzdev::bench::FloodDialog& dialog) { dialog_ = &dialog; }
 
     // GUI thread: starts a measurement run.
     void Reset() {
@@ -86,14 +89,14 @@ public:
         ages_.clear();
         maxPending_ = 0;
         maxHandledBetweenApplies_ = 0;
-        lastHandled_ = logic().InputsHandled();
+        lastHandled_ = dialog_->logic().InputsHandled();
     }
 
     // The word the lamps show (bits 0 to 23).
     uint32_t ShownWord() const {
         uint32_t word = 0;
         for (int lamp = 0; lamp < zephalchk::kLampCount; ++lamp)
-            if (lampImage(lamp).first == zephalchk::LampSet::Lit) word |= 1u << lamp;
+            if (dialog_->lampImage(lamp).first == zephalchk::LampSet::Lit) word |= 1u << lamp;
         return word;
     }
 
@@ -116,7 +119,7 @@ private:
         const int panel = static_cast<int>(word & 0x3);
         const int sequence = static_cast<int>((word >> 4) & 0xFFFF);
         const int64_t sent = log_.sentAt[static_cast<size_t>(panel)][static_cast<size_t>(sequence)].load();
-        const uint64_t handled = logic().InputsHandled();
+        const uint64_t handled = dialog_->logic().InputsHandled();
         std::lock_guard lock(mutex_);
         if (sent != 0) ages_.push_back(static_cast<double>(Now() - sent) / 1e6);
         maxHandledBetweenApplies_ = std::max(maxHandledBetweenApplies_, handled - lastHandled_);
@@ -124,6 +127,7 @@ private:
     }
 
     const SendLog& log_;
+    qzdev::bench::FloodDialog* dialog_ = nullptr;
     std::atomic<int> pending_{0};
     mutable std::mutex mutex_;
     std::vector<double> ages_;
@@ -144,10 +148,10 @@ struct RunResult {
 // Feeds `panels` panels at `rate` reports a second for `time` while the
 // GUI thread runs, then sends one last report from panel 0 and waits until
 // the lamps show it.
-RunResult Run(MeasuredWindow& window, qzdev::bench::SimulatedUnits& units, SendLog& log, int panels, int rate,
-              std::chrono::milliseconds time, int& sequence) {
-    window.Reset();
-    const uint64_t handledBefore = window.logic().InputsHandled();
+RunResult Run(qzdev::bench::FloodDialog& dialog, Measurement& measurement, qzdev::bench::SimulatedUnits& units,
+              SendLog& log, int panels, int rate, std::chrono::milliseconds time, int& sequence) {
+    measurement.Reset();
+    const uint64_t handledBefore = dialog.logic().InputsHandled();
     std::atomic<bool> done{false};
     std::atomic<uint64_t> sent{0};
     const int first = sequence;
@@ -175,7 +179,7 @@ RunResult Run(MeasuredWindow& window, qzdev::bench::SimulatedUnits& units, SendL
         for (auto& feeder : feeders) feeder.join();
         done.store(true);
     });
-    while (!done.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done.load()) dialog.ProcessEvents(5);
     joiner.join();
 
     // The last report: how long until the lamps show it.
@@ -187,25 +191,21 @@ RunResult Run(MeasuredWindow& window, qzdev::bench::SimulatedUnits& units, SendL
     input.switches = lastWord;
     units.bus().queueInput(units.devices()[0], zephalchk::MakePanelInputReport(input));
     RunResult result;
-    while (window.ShownWord() != lastWord && Clock::now() - lastSent < std::chrono::seconds(5))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (window.ShownWord() == lastWord)
+    while (measurement.ShownWord() != lastWord && Clock::now() - lastSent < std::chrono::seconds(5))
+        dialog.ProcessEvents(1);
+    if (measurement.ShownWord() == lastWord)
         result.lastShownAfterMs = std::chrono::duration<double, std::milli>(Clock::now() - lastSent).count();
-    result.ages = window.ages();
-    result.maxPending = window.maxPending();
-    result.maxHandledBetweenApplies = window.maxHandledBetweenApplies();
+    result.ages = measurement.ages();
+    result.maxPending = measurement.maxPending();
+    result.maxHandledBetweenApplies = measurement.maxHandledBetweenApplies();
     result.sent = sent.load() + 1;
-    result.handled = window.logic().InputsHandled() - handledBefore;
+    result.handled = dialog.logic().InputsHandled() - handledBefore;
     return result;
 }
-
-char g_instance;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     qzdev::bench::UsePrivateInputMutex();
 
     std::vector<qzdev::platform::sim::SimDeviceModel> models(kPanels,
@@ -213,17 +213,18 @@ int main(int argc, char** argv) {
     qzdev::bench::SimulatedUnits units(models);
     SendLog log;
     zephalchk::QzdevPanelLibrary library;
-    MeasuredWindow window(library, &g_instance, log);
+    Measurement measurement(log);
+    const std::unique_ptr<qzdev::bench::FloodDialog> dialog = qzdev::bench::MakeFloodDialog(
+        argc, argv, library, [&measurement](std::function<void()> task) { return measurement.Wrap(std::move(task)); });
+    measurement.Watch(*dialog);
 
     RunResult gentle, flood;
-    QTimer::singleShot(0, &window, [&] {
+    dialog->Run([&] {
         if (!units.WaitForReaders(std::chrono::seconds(10))) std::fprintf(stderr, "the panels are not read\n");
         int sequence = 1;
-        gentle = Run(window, units, log, 1, kGentleRate, kGentleTime, sequence);
-        flood = Run(window, units, log, kPanels, kFloodRate, kFloodTime, sequence);
-        window.done(0);
+        gentle = Run(*dialog, measurement, units, log, 1, kGentleRate, kGentleTime, sequence);
+        flood = Run(*dialog, measurement, units, log, kPanels, kFloodRate, kFloodTime, sequence);
     });
-    window.RunModal();
 
     PrintNote("4 panels x " + std::to_string(kFloodRate) + " reports/s for " +
               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kFloodTime).count()) +

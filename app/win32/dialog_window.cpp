@@ -249,8 +249,9 @@ void DialogWindow::ShowLamp(int lamp) {
 void DialogWindow::SetLampImage(int lamp, LampSet set, int image) {
     if (lamp < 0 || lamp >= kLampCount || image < 0 || image >= kLampImages) return;
     HICON icon = lampIcons_[SetIndex(set)][static_cast<size_t>(image)];
-    if (icon != nullptr)
-        SendMessageA(lamps_[static_cast<size_t>(lamp)], STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    if (icon == nullptr) return;
+    SendMessageA(lamps_[static_cast<size_t>(lamp)], STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    lampImages_[static_cast<size_t>(lamp)] = {set, image};
 }
 
 void DialogWindow::AppendMenuSeparator() { AppendMenuA(GetSystemMenu(window_, FALSE), MF_SEPARATOR, 0, nullptr); }

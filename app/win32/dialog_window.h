@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "dialog_view.h"
 #include "panel_library.h"
@@ -37,6 +38,10 @@ public:
     void OnInitialised(std::function<void(HWND)> placed) { placed_ = std::move(placed); }
     // Any thread: closes the dialog as its Exit button does.
     void CloseAsExit();
+
+    CZephalChkDlg& logic() { return logic_; }
+    // The lamp set and image lamp `lamp` shows.
+    std::pair<LampSet, int> lampImage(int lamp) const { return lampImages_[static_cast<size_t>(lamp)]; }
 
     // DialogView
     void SetText(int id, std::string_view text) override;
@@ -82,6 +87,7 @@ private:
     std::array<HIMAGELIST, 3> lampSets_{};
     std::array<std::array<HICON, kLampImages>, 3> lampIcons_{};
     std::array<HWND, kLampCount> lamps_{};
+    std::array<std::pair<LampSet, int>, kLampCount> lampImages_{};
     bool quitRequested_ = false;
     int quitCode_ = 0;
 
