@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
                   " us of CPU and " + Number(all.unitThreadsWakeupsPerSecond) + " wake-ups per second in all (" +
                   Number(all.unitThreadsCpuMicrosecondsPerSecond / 244) + " us/s per unit)");
     } else {
-        PrintNote("wake-ups: not counted, this system gives a program no count of a thread's context switches");
+        PrintNote("wake-ups: not counted on this system (only its performance counters have them)");
         PrintNote("the units' own threads, 244 units: " + Number(all.unitThreadsCpuMicrosecondsPerSecond) +
                   " us of CPU per second in all, as the system charges it in clock ticks");
     }

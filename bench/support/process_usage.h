@@ -15,10 +15,10 @@ namespace qzdev::bench {
 double ProcessCpuSeconds();
 // Context switches of every thread of the process so far (voluntary +
 // involuntary): each time a thread went to sleep or was put off a core.
-// -1 where the system counts none for a program to read.
+// -1 where it is not read (Windows: only its performance counters have it).
 long ProcessContextSwitches();
 // What one thread has used so far: context switches (each time it went to
-// sleep or was put off a core; -1 where the system counts none) and time on
+// sleep or was put off a core; -1 where it cannot be read) and time on
 // a core in nanoseconds (POSIX: the scheduler's own count, exact; Windows:
 // the thread's times, counted in clock ticks).
 struct ThreadUsage {

@@ -59,8 +59,9 @@ double ProcessCpuSeconds() {
     return static_cast<double>(Hundreds(kernel) + Hundreds(user)) * 1e-7;
 }
 
-// Windows keeps a count of each thread's context switches, but no call a
-// program is given reads it.
+// Windows keeps a count of each thread's context switches, but gives it only
+// through its performance counters and a reserved field of
+// NtQuerySystemInformation's thread records; wine keeps none.
 long ProcessContextSwitches() { return -1; }
 
 std::map<int, ThreadUsage> ThreadUsages() {
