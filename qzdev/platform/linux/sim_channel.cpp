@@ -4,7 +4,11 @@
 #include "platform/sim/sim_channel.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 #include "platform/posix/report_reader.h"
 
@@ -17,6 +21,8 @@ namespace {
 // reports of any usual length fit, so the bus's count, not the socket, is
 // what decides when a handle misses a report.
 constexpr int kSocketSendBuffer = 1 << 20;
+// Reports handed to the system in one call.
+constexpr size_t kMessagesPerCall = 64;
 
 class SocketDevice final : public SimChannelDevice {
 public:
@@ -26,6 +32,28 @@ public:
     bool send(std::span<const uint8_t> report) override {
         const ssize_t sent = ::send(fd_, report.data(), report.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         return sent == static_cast<ssize_t>(report.size());
+    }
+
+    // One sendmmsg() per kMessagesPerCall reports; a packet is sent whole or not at all.
+    size_t sendAll(std::span<const std::span<const uint8_t>> reports) override {
+        std::array<mmsghdr, kMessagesPerCall> messages;
+        std::array<iovec, kMessagesPerCall> parts;
+        size_t sent = 0;
+        while (sent < reports.size()) {
+            const size_t count = std::min(reports.size() - sent, kMessagesPerCall);
+            for (size_t i = 0; i < count; ++i) {
+                const std::span<const uint8_t> report = reports[sent + i];
+                parts[i] = iovec{const_cast<uint8_t*>(report.data()), report.size()};
+                messages[i] = mmsghdr{};
+                messages[i].msg_hdr.msg_iov = &parts[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int done = sendmmsg(fd_, messages.data(), static_cast<unsigned>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (done <= 0) return sent;
+            sent += static_cast<size_t>(done);
+            if (static_cast<size_t>(done) < count) return sent;
+        }
+        return sent;
     }
 
 private:

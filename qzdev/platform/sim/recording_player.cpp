@@ -122,10 +122,11 @@ void RecordingPlayer::WaitForFirstReaders(std::vector<DeviceTurn>& turns) {
     WaitOnBus([&](auto slice) { return bus_.waitUntilInputWanted(slice); }, Clock::now() + kReaderPatience);
 }
 
-void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {
+size_t RecordingPlayer::PlayStepsOnBus(size_t first, DeviceTurn& turn) {
+    const PlayStep& step = steps_[first];
     const SimDeviceId id = devices_.ids[step.device];
     switch (step.kind) {
-    case PlayStep::Kind::Report:
+    case PlayStep::Kind::Report: {
         if (turn.plugged && ReaderExpected(step.device, turn) &&
             !WaitOnBus([&](auto slice) { return bus_.waitForReader(id, slice); }, Clock::now() + kReaderPatience))
             turn.readByNobody = true;
@@ -138,20 +139,32 @@ void RecordingPlayer::PlayStepOnBus(const PlayStep& step, DeviceTurn& turn) {
             // After a wait in vain, one report at a time.
             turn.credit = backlog < kBacklog ? kBacklog - backlog : 1;
         }
-        --turn.credit;
-        bus_.queueInput(id, *step.bytes);
-        break;
+        // As fast as the unit reads, the device's reports that follow go
+        // along, as many as its backlog has room for, in one call of the
+        // bus; at the recorded times each report waits for its own.
+        batch_.clear();
+        for (size_t next = first; next < steps_.size() && batch_.size() < turn.credit; ++next) {
+            const PlayStep& report = steps_[next];
+            if (report.kind != PlayStep::Kind::Report || report.device != step.device) break;
+            batch_.emplace_back(*report.bytes);
+            if (pace_ == PlayPace::Recorded) break;
+        }
+        turn.credit -= batch_.size();
+        bus_.queueInputs(id, batch_);
+        return batch_.size();
+    }
     case PlayStep::Kind::Unplug:
         turn.credit = 0;
         turn.readBeforePull = bus_.waitForReader(id, std::chrono::milliseconds(0));
         bus_.unplug(id);
-        break;
+        return 1;
     case PlayStep::Kind::Plug:
         turn.credit = 0;
         bus_.plug(id);
         turn.plugged = true;
-        break;
+        return 1;
     }
+    return 1;
 }
 
 bool RecordingPlayer::Play() {
@@ -167,15 +180,18 @@ bool RecordingPlayer::Play() {
         WaitOnBus([&](auto slice) { return bus_.waitUntilHandled(id, slice); }, Clock::now() + kHandlingPatience);
         fed = kNone;
     };
-    for (const PlayStep& step : steps_) {
+    for (size_t next = 0; next < steps_.size();) {
+        const PlayStep& step = steps_[next];
         if (Stopping()) return false;
         if (pace_ == PlayPace::Recorded &&
             WaitUntil(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step.seconds))))
             return false;
         if (fed != kNone && (fed != step.device || step.kind != PlayStep::Kind::Report)) waitUntilFedHandled();
-        PlayStepOnBus(step, turns[step.device]);
+        const size_t played = PlayStepsOnBus(next, turns[step.device]);
         if (step.kind == PlayStep::Kind::Report) fed = step.device;
-        if (hooks_.afterStep) hooks_.afterStep(step, devices_.ids[step.device]);
+        if (hooks_.afterStep)
+            for (size_t i = next; i < next + played; ++i) hooks_.afterStep(steps_[i], devices_.ids[steps_[i].device]);
+        next += played;
     }
     Played();
     waitUntilFedHandled();

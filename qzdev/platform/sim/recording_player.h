@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +55,9 @@ enum class PlayPace {
 
 // The steps' hooks, all optional; each runs on the playing thread.
 struct PlayHooks {
-    // After a step was played on the bus; `id` is the device's bus id. The
+    // After a step was played on the bus; `id` is the device's bus id. As
+    // fast as the units read, a device's reports that follow each other are
+    // played in one go, and their hooks run after it, in order. The
     // tool handles the library's device events here after a pull or plug, so
     // that the arrival is handled before the next line is played.
     std::function<void(const PlayStep& step, SimDeviceId id)> afterStep;
@@ -102,7 +105,9 @@ public:
 private:
     struct DeviceTurn;
     void WaitForFirstReaders(std::vector<DeviceTurn>& turns);
-    void PlayStepOnBus(const PlayStep& step, DeviceTurn& turn);
+    // Plays steps_[first] and, for a report, those that may go with it;
+    // returns how many steps were played.
+    size_t PlayStepsOnBus(size_t first, DeviceTurn& turn);
     bool ReaderExpected(size_t device, const DeviceTurn& turn) const;
     // Waits in slices until `done` (one bus wait of at most the slice) says
     // so, the deadline passes or the player is stopped; true when done.
@@ -116,7 +121,8 @@ private:
     const RecordedDevices& devices_;
     PlayPace pace_;
     PlayHooks hooks_;
-    std::vector<PlayStep> steps_;  // point into devices_.recordings
+    std::vector<PlayStep> steps_;                  // point into devices_.recordings
+    std::vector<std::span<const uint8_t>> batch_;  // the reports of one call of the bus
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stop_ = false;    // guarded by mutex_

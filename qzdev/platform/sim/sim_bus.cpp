@@ -125,11 +125,22 @@ std::vector<SimDeviceId> SimBus::devices() const {
 }
 
 bool SimBus::queueInput(SimDeviceId id, const std::vector<uint8_t>& report) {
-    if (report.empty() || report.size() > kMaxInputReport) return false;
+    const std::span<const uint8_t> one(report);
+    return queueInputs(id, std::span(&one, 1));
+}
+
+bool SimBus::queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports) {
+    for (const std::span<const uint8_t> report : reports)
+        if (report.empty() || report.size() > kMaxInputReport) return false;
     // The sends run outside the lock, so that a reader is not held up for
     // the time of a system call. Each thread keeps the room of its list, so
     // that a stream of reports allocates nothing.
-    thread_local std::vector<std::pair<std::shared_ptr<HandleLink>, std::shared_ptr<SimChannelDevice>>> sends;
+    struct Send {
+        std::shared_ptr<HandleLink> link;
+        std::shared_ptr<SimChannelDevice> channel;
+        size_t count;  // the first reports, as many as the handle has room for
+    };
+    thread_local std::vector<Send> sends;
     sends.clear();
     {
         std::lock_guard lock(state_->mutex);
@@ -137,16 +148,18 @@ bool SimBus::queueInput(SimDeviceId id, const std::vector<uint8_t>& report) {
         if (!device || !device->present) return false;
         for (const auto& link : device->handles) {
             if (!link->channel || link->unread >= kSimInputBufferReports) continue;
-            // Counted before the send, so that a reader that takes the packet
+            const size_t count = std::min(reports.size(), kSimInputBufferReports - link->unread);
+            // Counted before the send, so that a reader that takes a packet
             // at once never finds the count still at zero.
-            ++link->unread;
-            sends.emplace_back(link, link->channel);
+            link->unread += count;
+            sends.push_back({link, link->channel, count});
         }
     }
-    for (const auto& [link, channel] : sends) {
-        if (channel->send(report)) continue;
+    for (const Send& send : sends) {
+        const size_t sent = send.channel->sendAll(reports.first(send.count));
+        if (sent == send.count) continue;
         std::lock_guard lock(state_->mutex);
-        if (link->unread > 0) --link->unread;
+        send.link->unread -= std::min(send.link->unread, send.count - sent);
     }
     // The handles' ends are let go now: a removal closes them.
     sends.clear();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ public:
     // unread reports misses it. False when the device is not present or the
     // report is empty or longer than 4096 bytes.
     bool queueInput(SimDeviceId id, const std::vector<uint8_t>& report);
+    // Queues the reports one after the other, as that many queueInput calls
+    // would while nobody reads, but under one lock and, where the system
+    // can, with one system call per handle. False, with none queued, when
+    // the device is not present or a report is empty or too long.
+    bool queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports);
     // Reports queued for the device's reading handle that it has not read
     // yet. The reading handle is the most recently opened open handle that has
     // called readInput (so a write handle opened later does not count); 0

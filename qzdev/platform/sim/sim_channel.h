@@ -6,6 +6,7 @@
 // OVERLAPPED, cancelled by the wake event).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,13 @@ public:
     // Sends one input report as the kernel delivers it (no ID byte when the
     // device uses no report IDs) without waiting; false when it was not sent.
     virtual bool send(std::span<const uint8_t> report) = 0;
+    // Sends the reports in order, as send() each; returns how many were sent
+    // before the first that was not.
+    virtual size_t sendAll(std::span<const std::span<const uint8_t>> reports) {
+        size_t sent = 0;
+        while (sent < reports.size() && send(reports[sent])) ++sent;
+        return sent;
+    }
 };
 
 // The handle's end. Its reads run on the unit's read thread.

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "platform/sim/sim_bus.h"
@@ -84,28 +85,37 @@ TEST(SimInput, EveryOpenHandleGetsItsOwnCopy) {
 }
 
 TEST(SimInput, AFullHandleMissesNewReportsAsHidrawDoes) {
-    SimBus bus;
-    const SimDeviceId id = bus.addDevice(NumberedModel());
-    auto handle = bus.open(bus.pathOf(id));
-    std::vector<uint8_t> buffer(3);
-    bus.queueInput(id, {0x01, 0xff, 0xff});
-    ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);  // now the reading handle
+    // Reports queued one per call and all in one call fill a handle alike.
+    for (const bool inOneCall : {false, true}) {
+        SCOPED_TRACE(inOneCall ? "in one call" : "one per call");
+        SimBus bus;
+        const SimDeviceId id = bus.addDevice(NumberedModel());
+        auto handle = bus.open(bus.pathOf(id));
+        std::vector<uint8_t> buffer(3);
+        bus.queueInput(id, {0x01, 0xff, 0xff});
+        ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);  // now the reading handle
 
-    const size_t sent = kSimInputBufferReports + 6;
-    for (size_t i = 0; i < sent; ++i) {
-        ASSERT_TRUE(bus.queueInput(id, {0x01, static_cast<uint8_t>(i), 0x00}));
-    }
-    EXPECT_EQ(bus.undeliveredInput(id), kSimInputBufferReports);
-    // The oldest reports are kept, the newest lost.
-    for (size_t i = 0; i < kSimInputBufferReports; ++i) {
+        const size_t sent = kSimInputBufferReports + 6;
+        std::vector<std::vector<uint8_t>> reports;
+        for (size_t i = 0; i < sent; ++i) reports.push_back({0x01, static_cast<uint8_t>(i), 0x00});
+        if (inOneCall) {
+            const std::vector<std::span<const uint8_t>> all(reports.begin(), reports.end());
+            ASSERT_TRUE(bus.queueInputs(id, all));
+        } else {
+            for (const auto& report : reports) ASSERT_TRUE(bus.queueInput(id, report));
+        }
+        EXPECT_EQ(bus.undeliveredInput(id), kSimInputBufferReports);
+        // The oldest reports are kept, the newest lost.
+        for (size_t i = 0; i < kSimInputBufferReports; ++i) {
+            ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);
+            ASSERT_EQ(buffer[1], static_cast<uint8_t>(i));
+        }
+        EXPECT_EQ(bus.undeliveredInput(id), 0u);
+        // Room again: the next report arrives.
+        bus.queueInput(id, {0x01, 0x77, 0x00});
         ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);
-        ASSERT_EQ(buffer[1], static_cast<uint8_t>(i));
+        EXPECT_EQ(buffer[1], 0x77);
     }
-    EXPECT_EQ(bus.undeliveredInput(id), 0u);
-    // Room again: the next report arrives.
-    bus.queueInput(id, {0x01, 0x77, 0x00});
-    ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);
-    EXPECT_EQ(buffer[1], 0x77);
 }
 
 TEST(SimInput, UndeliveredCountsTheNewestHandleThatReads) {
