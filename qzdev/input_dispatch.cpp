@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/debug_log.h"
 #include "platform/named_mutex.h"
@@ -68,16 +69,22 @@ bool InsideCallback() { return t_callbackDepth > 0; }
 
 void DispatchInput(int typeCode, uint16_t unitIndex, const void* record) {
     if (!g_dispatching.load(std::memory_order_acquire)) return;
-    const auto deadline = std::chrono::steady_clock::now() + kInputMutexWait;
+    // Both locks within kInputMutexWait in all, counted from the first one
+    // that is busy: free locks, as nearly always, cost no look at the clock.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    auto lock = [&deadline](platform::NamedMutex& mutex) {
+        if (mutex.lockFor(std::chrono::milliseconds(0))) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!deadline) deadline = now + kInputMutexWait;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+        return mutex.lockFor(std::max(left, std::chrono::milliseconds(0)));
+    };
     platform::NamedMutex* process = g_processLock.load(std::memory_order_acquire);
-    if (!process->lockFor(kInputMutexWait)) return;
+    if (!lock(*process)) return;
     platform::NamedMutex* shared = g_inputMutex.load(std::memory_order_acquire);
-    if (shared != nullptr) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (!shared->lockFor(std::max(left, std::chrono::milliseconds(0)))) {
-            process->unlock();
-            return;
-        }
+    if (shared != nullptr && !lock(*shared)) {
+        process->unlock();
+        return;
     }
     if (QZDEV_InputCallback callback = g_inputCallback.load(std::memory_order_acquire)) {
         CallbackScope scope;
