@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace qzdev::platform::sim {
 
@@ -39,6 +40,9 @@ struct RecordingPlayer::DeviceTurn {
     // Reports that may be sent before the backlog is looked at again: the
     // unit only ever shrinks it meanwhile.
     size_t credit = 0;
+    // The backlog as the bus last told it, so that no call of its own is
+    // needed for it; unknown at the start and after a pull or plug.
+    std::optional<size_t> backlog;
 };
 
 RecordingPlayer::RecordingPlayer(SimBus& bus, const RecordedDevices& devices, PlayPace pace, PlayHooks hooks)
@@ -132,10 +136,10 @@ size_t RecordingPlayer::PlayStepsOnBus(size_t first, DeviceTurn& turn) {
             turn.readByNobody = true;
         turn.plugged = false;
         if (turn.credit == 0) {
-            if (bus_.undeliveredInput(id) >= kBacklog)
-                WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kRefillBelow, slice); },
+            size_t backlog = turn.backlog ? *turn.backlog : bus_.undeliveredInput(id);
+            if (backlog >= kBacklog)
+                WaitOnBus([&](auto slice) { return bus_.waitForUndeliveredBelow(id, kRefillBelow, slice, &backlog); },
                           Clock::now() + kHandlingPatience);
-            const size_t backlog = bus_.undeliveredInput(id);
             // After a wait in vain, one report at a time.
             turn.credit = backlog < kBacklog ? kBacklog - backlog : 1;
         }
@@ -150,16 +154,20 @@ size_t RecordingPlayer::PlayStepsOnBus(size_t first, DeviceTurn& turn) {
             if (pace_ == PlayPace::Recorded) break;
         }
         turn.credit -= batch_.size();
-        bus_.queueInputs(id, batch_);
+        size_t backlog = 0;
+        if (bus_.queueInputs(id, batch_, &backlog)) turn.backlog = backlog;
+        else turn.backlog.reset();
         return batch_.size();
     }
     case PlayStep::Kind::Unplug:
         turn.credit = 0;
+        turn.backlog.reset();
         turn.readBeforePull = bus_.waitForReader(id, std::chrono::milliseconds(0));
         bus_.unplug(id);
         return 1;
     case PlayStep::Kind::Plug:
         turn.credit = 0;
+        turn.backlog.reset();
         bus_.plug(id);
         turn.plugged = true;
         return 1;

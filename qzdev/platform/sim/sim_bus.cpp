@@ -124,48 +124,6 @@ std::vector<SimDeviceId> SimBus::devices() const {
     return ids;
 }
 
-bool SimBus::queueInput(SimDeviceId id, const std::vector<uint8_t>& report) {
-    const std::span<const uint8_t> one(report);
-    return queueInputs(id, std::span(&one, 1));
-}
-
-bool SimBus::queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports) {
-    for (const std::span<const uint8_t> report : reports)
-        if (report.empty() || report.size() > kMaxInputReport) return false;
-    // The sends run outside the lock, so that a reader is not held up for
-    // the time of a system call. Each thread keeps the room of its list, so
-    // that a stream of reports allocates nothing.
-    struct Send {
-        std::shared_ptr<HandleLink> link;
-        std::shared_ptr<SimChannelDevice> channel;
-        size_t count;  // the first reports, as many as the handle has room for
-    };
-    thread_local std::vector<Send> sends;
-    sends.clear();
-    {
-        std::lock_guard lock(state_->mutex);
-        const auto device = state_->find(id);
-        if (!device || !device->present) return false;
-        for (const auto& link : device->handles) {
-            if (!link->channel || link->unread >= kSimInputBufferReports) continue;
-            const size_t count = std::min(reports.size(), kSimInputBufferReports - link->unread);
-            // Counted before the send, so that a reader that takes a packet
-            // at once never finds the count still at zero.
-            link->unread += count;
-            sends.push_back({link, link->channel, count});
-        }
-    }
-    for (const Send& send : sends) {
-        const size_t sent = send.channel->sendAll(reports.first(send.count));
-        if (sent == send.count) continue;
-        std::lock_guard lock(state_->mutex);
-        send.link->unread -= std::min(send.link->unread, send.count - sent);
-    }
-    // The handles' ends are let go now: a removal closes them.
-    sends.clear();
-    return true;
-}
-
 namespace {
 // The reading handle's backlog: the most recently opened handle that has
 // read (handles left from before a removal read nothing more).
@@ -188,21 +146,68 @@ bool Handled(const DeviceRecord& device) {
 }
 }  // namespace
 
+bool SimBus::queueInput(SimDeviceId id, const std::vector<uint8_t>& report) {
+    const std::span<const uint8_t> one(report);
+    return queueInputs(id, std::span(&one, 1));
+}
+
+bool SimBus::queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports, size_t* backlog) {
+    for (const std::span<const uint8_t> report : reports)
+        if (report.empty() || report.size() > kMaxInputReport) return false;
+    // The sends run outside the lock, so that a reader is not held up for
+    // the time of a system call.
+    struct Send {
+        std::shared_ptr<HandleLink> link;
+        std::shared_ptr<SimChannelDevice> channel;
+        size_t count;  // the first reports, as many as the handle has room for
+    };
+    std::vector<Send> sends;
+    {
+        std::lock_guard lock(state_->mutex);
+        const auto device = state_->find(id);
+        if (!device || !device->present) return false;
+        sends.reserve(device->handles.size());
+        for (const auto& link : device->handles) {
+            if (!link->channel || link->unread >= kSimInputBufferReports) continue;
+            const size_t count = std::min(reports.size(), kSimInputBufferReports - link->unread);
+            // Counted before the send, so that a reader that takes a packet
+            // at once never finds the count still at zero.
+            link->unread += count;
+            sends.push_back({link, link->channel, count});
+        }
+        if (backlog) *backlog = Backlog(*device);
+    }
+    for (const Send& send : sends) {
+        const size_t sent = send.channel->sendAll(reports.first(send.count));
+        if (sent == send.count) continue;
+        std::lock_guard lock(state_->mutex);
+        send.link->unread -= std::min(send.link->unread, send.count - sent);
+    }
+    return true;
+}
+
 size_t SimBus::undeliveredInput(SimDeviceId id) const {
     std::lock_guard lock(state_->mutex);
     const auto device = state_->find(id);
     return device ? Backlog(*device) : 0;
 }
 
-bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const {
+bool SimBus::waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout,
+                                     size_t* backlog) const {
     std::unique_lock lock(state_->mutex);
     const auto device = state_->find(id);
-    if (!device) return true;
-    if (Backlog(*device) < limit) return true;
-    ++device->backlogWaiters;
-    device->backlogWaitBelow = std::max(device->backlogWaitBelow, limit);
-    const bool below = state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
-    if (--device->backlogWaiters == 0) device->backlogWaitBelow = 0;
+    if (!device) {
+        if (backlog) *backlog = 0;
+        return true;
+    }
+    bool below = Backlog(*device) < limit;
+    if (!below) {
+        ++device->backlogWaiters;
+        device->backlogWaitBelow = std::max(device->backlogWaitBelow, limit);
+        below = state_->readProgress.wait_for(lock, timeout, [&] { return Backlog(*device) < limit; });
+        if (--device->backlogWaiters == 0) device->backlogWaitBelow = 0;
+    }
+    if (backlog) *backlog = Backlog(*device);
     return below;
 }
 

@@ -102,7 +102,8 @@ public:
     // would while nobody reads, but under one lock and, where the system
     // can, with one system call per handle. False, with none queued, when
     // the device is not present or a report is empty or too long.
-    bool queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports);
+    // `backlog`, when given, gets undeliveredInput(id) as they were queued.
+    bool queueInputs(SimDeviceId id, std::span<const std::span<const uint8_t>> reports, size_t* backlog = nullptr);
     // Reports queued for the device's reading handle that it has not read
     // yet. The reading handle is the most recently opened open handle that has
     // called readInput (so a write handle opened later does not count); 0
@@ -110,7 +111,9 @@ public:
     size_t undeliveredInput(SimDeviceId id) const;
     // Waits until undeliveredInput(id) is below `limit`, or the timeout passes;
     // true when it is. For feeding a device no faster than it is read.
-    bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout) const;
+    // `backlog`, when given, gets undeliveredInput(id) as the wait ended.
+    bool waitForUndeliveredBelow(SimDeviceId id, size_t limit, std::chrono::milliseconds timeout,
+                                 size_t* backlog = nullptr) const;
     // Waits until the reading handle has read every report queued for it
     // and waits in readInput again, so its unit is done with the last one
     // (decoded, dispatched), or the timeout passes; true when it is. True at
