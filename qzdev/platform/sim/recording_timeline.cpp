@@ -6,32 +6,25 @@
 namespace qzdev::platform::sim {
 
 std::vector<PlayStep> PlayOrder(const std::vector<RecordedDevice>& devices, const std::vector<size_t>& fileOf) {
-    struct Keyed {
-        PlayStep step;
-        size_t file;
-        int line;
-    };
-    std::vector<Keyed> keyed;
+    std::vector<PlayStep> steps;
     size_t count = 0;
     for (const RecordedDevice& device : devices) count += device.reports.size() + device.plugs.size();
-    keyed.reserve(count);
+    steps.reserve(count);
     for (size_t d = 0; d < devices.size(); ++d) {
-        const size_t file = d < fileOf.size() ? fileOf[d] : 0;
         for (const TimedReport& report : devices[d].reports)
-            keyed.push_back({{PlayStep::Kind::Report, report.seconds, d, &report.bytes}, file, report.line});
+            steps.push_back({PlayStep::Kind::Report, report.line, report.seconds, d, &report.bytes});
         for (const TimedPlug& plug : devices[d].plugs) {
             const auto kind = plug.kind == TimedPlug::Kind::Plug ? PlayStep::Kind::Plug : PlayStep::Kind::Unplug;
-            keyed.push_back({{kind, plug.seconds, d, nullptr}, file, plug.line});
+            steps.push_back({kind, plug.line, plug.seconds, d, nullptr});
         }
     }
-    const auto earlier = [](const Keyed& a, const Keyed& b) {
-        return std::tie(a.step.seconds, a.file, a.line) < std::tie(b.step.seconds, b.file, b.line);
+    const auto fileOfDevice = [&](size_t d) { return d < fileOf.size() ? fileOf[d] : size_t{0}; };
+    const auto earlier = [&](const PlayStep& a, const PlayStep& b) {
+        return std::make_tuple(a.seconds, fileOfDevice(a.device), a.line) <
+               std::make_tuple(b.seconds, fileOfDevice(b.device), b.line);
     };
     // One device without pulls or plugs is in order already.
-    if (!std::is_sorted(keyed.begin(), keyed.end(), earlier)) std::stable_sort(keyed.begin(), keyed.end(), earlier);
-    std::vector<PlayStep> steps;
-    steps.reserve(keyed.size());
-    for (const Keyed& k : keyed) steps.push_back(k.step);
+    if (!std::is_sorted(steps.begin(), steps.end(), earlier)) std::stable_sort(steps.begin(), steps.end(), earlier);
     return steps;
 }
 

@@ -13,6 +13,7 @@ namespace qzdev::platform::sim {
 struct PlayStep {
     enum class Kind { Report, Unplug, Plug };
     Kind kind = Kind::Report;
+    int line = 0;  // of the step's line in its file
     double seconds = 0;
     size_t device = 0;                            // index into the devices given
     const std::vector<uint8_t>* bytes = nullptr;  // the report; null for a pull or plug
