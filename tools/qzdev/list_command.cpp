@@ -72,14 +72,14 @@ int RunListCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
         std::optional<std::string> file;
         if (words.option(word, "--simulate", file)) {
-            if (!file) return UsageError(err, "list", "--simulate needs a recording file");
+            if (!file) return UsageError(err, "list", kSimulateNeedsFile);
             simulate.push_back(*file);
             continue;
         }
         return UsageError(err, "list", "unknown argument '" + text::Excerpt(word) + "'");
     }
     Simulation simulation;
-    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (!UseSimulateFiles(simulate, simulation, err)) return kExitUsage;
     QZDEV_Init(nullptr);
     PrintUnitLines(out);
     if (all) PrintOtherInterfaceLines(out);

@@ -41,7 +41,7 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
         }
         std::optional<std::string> value;
         if (words.option(word, "--simulate", value)) {
-            if (!value) return UsageError(err, "monitor", "--simulate needs a recording file");
+            if (!value) return UsageError(err, "monitor", kSimulateNeedsFile);
             simulate.push_back(*value);
         } else if (words.option(word, "--count", value)) {
             uint64_t n;
@@ -59,7 +59,7 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
     }
 
     Simulation simulation;
-    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (!UseSimulateFiles(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     if (count) session.setInputLimit(*count);
     if (!session.Open(true, err)) return kExitFailed;

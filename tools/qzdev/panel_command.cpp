@@ -151,7 +151,7 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
         }
         std::optional<std::string> file;
         if (positional.empty() && words.option(word, "--simulate", file)) {
-            if (!file) return UsageError(err, "panel", "--simulate needs a recording file");
+            if (!file) return UsageError(err, "panel", kSimulateNeedsFile);
             simulate.push_back(*file);
         } else if (positional.empty() && word.size() > 1 && word[0] == '-' &&
                    !std::isdigit(static_cast<unsigned char>(word[1]))) {
@@ -171,7 +171,7 @@ int RunPanelCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (const std::string problem = Check(request); !problem.empty()) return UsageError(err, "panel", problem);
 
     Simulation simulation;
-    if (simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(simulate, simulation, err)) return kExitUsage;
+    if (!UseSimulateFiles(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     session.holdOutLines();
     session.Open(false, err);

@@ -281,7 +281,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& args, Re
             if (!value) return "--output needs a file name";
             options.output = *value;
         } else if (words.option(word, "--simulate", value)) {
-            if (!value) return "--simulate needs a recording file";
+            if (!value) return kSimulateNeedsFile;
             options.simulate.push_back(*value);
         } else if (word.size() > 1 && word[0] == '-' && word != "-") {
             return "unknown option '" + text::Excerpt(word) + "'";
@@ -306,8 +306,7 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
         return kExitOk;
     }
     Simulation simulation;
-    if (options.simulate.empty() ? !CheckSimulateSetting(err) : !StartSimulation(options.simulate, simulation, err))
-        return kExitUsage;
+    if (!UseSimulateFiles(options.simulate, simulation, err)) return kExitUsage;
 
     const std::optional<std::string> path = FindPath(options, in, err);
     if (!path) return kExitFailed;

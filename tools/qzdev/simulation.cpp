@@ -53,7 +53,8 @@ bool StartSimulation(const std::vector<std::string>& files, Simulation& simulati
     return true;
 }
 
-bool CheckSimulateSetting(std::ostream& err) {
+bool UseSimulateFiles(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err) {
+    if (!files.empty()) return StartSimulation(files, simulation, err);
     if (!platform::DefaultBusProblems().empty()) return false;
     if (const auto* devices = platform::sim::RecordedDevicesOf(*platform::SelectedBus()))
         NoteUnmatchedDevices(*devices, err);

@@ -25,11 +25,14 @@ struct Simulation {
 // read; the library's bus is then left as it was.
 bool StartSimulation(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err);
 
-// For a command that runs on the library's own bus: false, after the library
+// For a command with --simulate: StartSimulation with the files given. Without
+// any, the command runs on the library's own bus: false, after the library
 // said on standard error which QZDEV_SIMULATE entries it could not use, when
-// there is one. Else says on `err`, as StartSimulation does, which devices of
+// there is one; else says on `err`, as StartSimulation does, which devices of
 // the entries no unit will be made of.
-bool CheckSimulateSetting(std::ostream& err);
+bool UseSimulateFiles(const std::vector<std::string>& files, Simulation& simulation, std::ostream& err);
+// The usage error of a --simulate without its file.
+inline constexpr const char* kSimulateNeedsFile = "--simulate needs a recording file";
 
 // A player of the simulation's recordings whose hooks know the library's
 // units: a device is waited for only when a unit reads it. `afterStep`, when
