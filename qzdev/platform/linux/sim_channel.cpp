@@ -69,6 +69,10 @@ public:
         return posix::ReadReport(fd_, usesReportIds_, buffer, wake);
     }
 
+    std::optional<ReadResult> readQueued(std::span<uint8_t> buffer) override {
+        return posix::ReadQueuedReport(fd_, usesReportIds_, buffer);
+    }
+
 private:
     const int fd_;
     const bool usesReportIds_;

@@ -24,6 +24,20 @@ size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportI
     return n + offset;
 }
 
+std::optional<ReadResult> ReadQueuedReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer) {
+    std::array<uint8_t, kMaxRawReport> raw;
+    const ssize_t got = read(deviceFd, raw.data(), raw.size());
+    if (got == 0) return ReadResult{ReadStatus::Gone, 0};  // the other end closed
+    if (got > 0) {
+        const size_t length = NormaliseInputReport(std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)),
+                                                   deviceUsesReportIds, buffer);
+        return ReadResult{ReadStatus::Report, length};
+    }
+    if (errno == EAGAIN || errno == EINTR) return std::nullopt;
+    if (errno == ENODEV || errno == EIO || errno == EBADF) return ReadResult{ReadStatus::Gone, 0};
+    return ReadResult{ReadStatus::Failed, 0};
+}
+
 ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer, WakeEvent& wake) {
     std::array<pollfd, 2> fds{pollfd{wake.descriptor(), POLLIN, 0}, pollfd{deviceFd, POLLIN, 0}};
     // A report that is queued already is read without a poll() first: a
@@ -33,17 +47,8 @@ ReadResult ReadReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t>
     for (;;) {
         if (wake.isSignalled()) return {ReadStatus::Cancelled, 0};
         if (mayBeReadable) {
-            std::array<uint8_t, kMaxRawReport> raw;
-            const ssize_t got = read(deviceFd, raw.data(), raw.size());
-            if (got == 0) return {ReadStatus::Gone, 0};  // the other end closed
-            if (got > 0) {
-                const size_t length = NormaliseInputReport(
-                    std::span<const uint8_t>(raw.data(), static_cast<size_t>(got)), deviceUsesReportIds, buffer);
-                return {ReadStatus::Report, length};
-            }
-            if (errno == EINTR) continue;
-            if (errno == ENODEV || errno == EIO || errno == EBADF) return {ReadStatus::Gone, 0};
-            if (errno != EAGAIN) return {ReadStatus::Failed, 0};
+            if (const std::optional<ReadResult> queued = ReadQueuedReport(deviceFd, deviceUsesReportIds, buffer))
+                return *queued;
         }
         const int n = poll(fds.data(), fds.size(), -1);
         if (n < 0) {

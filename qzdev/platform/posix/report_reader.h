@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/hid_bus.h"
@@ -17,6 +18,10 @@ namespace qzdev::platform::posix {
 // no report IDs) into `buffer` in the library's layout and zeroes the rest.
 // Returns the report's length in that layout, at most buffer.size().
 size_t NormaliseInputReport(std::span<const uint8_t> raw, bool deviceUsesReportIds, std::span<uint8_t> buffer);
+
+// Reads one report that `deviceFd` holds already, without waiting; nullopt
+// when it holds none. `deviceFd` must be non-blocking.
+std::optional<ReadResult> ReadQueuedReport(int deviceFd, bool deviceUsesReportIds, std::span<uint8_t> buffer);
 
 // Reads one report from `deviceFd`, waiting for it to be readable or `wake`
 // to be signalled when nothing is queued; the wake event wins when both are

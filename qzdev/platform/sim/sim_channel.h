@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/hid_bus.h"
@@ -40,6 +41,10 @@ public:
     // Waits for one report or for `wake`; the report arrives in the
     // library's layout (byte 0 the report ID), the rest of `buffer` zeroed.
     virtual ReadResult read(std::span<uint8_t> buffer, WakeEvent& wake) = 0;
+    // Reads one report that is in the channel already, as read() does, but
+    // never waits; nullopt when none is there (or the system cannot tell
+    // without waiting).
+    virtual std::optional<ReadResult> readQueued(std::span<uint8_t> /*buffer*/) { return std::nullopt; }
 };
 
 struct SimChannel {

@@ -61,6 +61,13 @@ bool SimHandle::serialNumber(std::string& out) {
 }
 
 ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
+    // While reports wait, the next one is taken at once and the bus state is
+    // looked at once, after it: the reader is not announced as waiting, which
+    // changes nothing anybody waits for, since a report it has not read is
+    // still counted then. Only a read that may wait announces it.
+    if (moreQueued_ && !wake.isSignalled()) {
+        if (const std::optional<ReadResult> queued = reader_->readQueued(buffer)) return accountRead(*queued, true);
+    }
     // Waiters are woken after the lock is let go, so that they need not
     // wait for it again at once.
     bool wakeWaiters;
@@ -79,13 +86,20 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
         if (fails) fail(win_error::kGenFailure);
     }
     if (wakeWaiters) state_->readProgress.notify_all();
-    if (fails) return {ReadStatus::Failed, 0};
+    if (fails) {
+        moreQueued_ = false;
+        return {ReadStatus::Failed, 0};
+    }
+    return accountRead(reader_->read(buffer, wake), false);
+}
 
-    const ReadResult result = reader_->read(buffer, wake);
-    wakeWaiters = false;
+ReadResult SimHandle::accountRead(const ReadResult& result, bool unannounced) {
+    bool wakeWaiters = false;
+    ReadResult counted = result;
     {
         std::lock_guard lock(state_->mutex);
         link_->waiting = false;
+        moreQueued_ = false;
         // A removal that raced with the read wins: the device is gone even if a
         // report was still in the channel.
         if (link_->gone) {
@@ -97,6 +111,15 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
             if (link_->unread > 0) --link_->unread;
             ++device_->inputRead;
             wakeWaiters = state_->progressAwaited(*device_, link_->unread);
+            // A read fault set while reports waited: this read fails as
+            // every read after it does (its report is lost, as a failing
+            // device loses it).
+            if (unannounced && device_->model.faults.readsFail) {
+                fail(win_error::kGenFailure);
+                counted = {ReadStatus::Failed, 0};
+                break;
+            }
+            moreQueued_ = link_->unread > 0;
             break;
         case ReadStatus::Gone: fail(win_error::kDeviceNotConnected); break;
         case ReadStatus::Failed: fail(win_error::kGenFailure); break;
@@ -104,7 +127,7 @@ ReadResult SimHandle::readInput(std::span<uint8_t> buffer, WakeEvent& wake) {
         }
     }
     if (wakeWaiters) state_->readProgress.notify_all();
-    return result;
+    return counted;
 }
 
 bool SimHandle::getFeature(std::span<uint8_t> buffer) {

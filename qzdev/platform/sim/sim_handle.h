@@ -37,12 +37,19 @@ private:
     // Records a report the device received, then tells the observer on the
     // calling thread, outside the bus lock.
     bool deliver(SimReceivedReport::Kind kind, std::span<const uint8_t> report);
+    // Counts what a read of the channel gave against the bus state.
+    // `unannounced`: the read was taken at once, without telling the bus
+    // first that the reader is back to wait.
+    ReadResult accountRead(const ReadResult& result, bool unannounced);
 
     std::shared_ptr<SimBus::State> state_;
     std::shared_ptr<DeviceRecord> device_;
     std::shared_ptr<HandleLink> link_;
     std::unique_ptr<SimChannelReader> reader_;
     std::atomic<uint32_t> lastError_{0};
+    // The last read left reports queued for this handle; only the reading
+    // thread uses it.
+    bool moreQueued_ = false;
 };
 
 }  // namespace qzdev::platform::sim

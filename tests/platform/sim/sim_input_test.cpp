@@ -212,6 +212,13 @@ TEST(SimInput, ReadFaultFailsAtOnceWhileTheDeviceStays) {
     bus.queueInput(id, {0x01, 0, 0, 0, 9});
     ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);
     EXPECT_EQ(buffer[4], 9);
+    // Set while reports wait, the fault fails the very next read too.
+    bus.queueInput(id, {0x01, 0, 0, 0, 10});
+    bus.queueInput(id, {0x01, 0, 0, 0, 11});
+    ASSERT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Report);
+    bus.setFaults(id, SimFaults{.readsFail = true});
+    EXPECT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Failed);
+    EXPECT_EQ(ReadNow(*handle, buffer).status, ReadStatus::Failed);
 }
 
 // One reader thread, one writer thread and the controlling thread on one
