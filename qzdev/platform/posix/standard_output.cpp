@@ -41,10 +41,22 @@ void TakePendingBrokenPipe(const sigset_t& brokenPipe) {
     }
 }
 
+// Under the stream's own lock, so that the lines of several threads and
+// whatever the process printed through stdio keep their order and stay
+// whole: what stdio holds goes first, then the text goes straight to the
+// descriptor rather than through the stream's buffer.
 bool WriteAndFlush(std::string_view text) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    const bool flushed = std::fflush(stdout) == 0;
-    return written && flushed;
+    flockfile(stdout);
+    bool written = std::fflush(stdout) == 0;
+    const int fd = fileno(stdout);
+    while (written && !text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) text.remove_prefix(static_cast<size_t>(n));
+    }
+    funlockfile(stdout);
+    return written;
 }
 
 }  // namespace
