@@ -91,10 +91,10 @@ GuardedReportQueue::Taken GuardedReportQueue::TakeHead(size_t most) {
     taken.slots_ = slots_.data();
     taken.slotStride_ = kLengthBytes + slotBytes_;
     taken.first_ = head_;
-    taken.count_ = std::min({count_, most, kMostTaken});
-    head_ = (head_ + taken.count_) % kSlots;
-    count_ -= taken.count_;
-    taken_ = taken.count_;
+    taken.count_ = std::min({size_t{count_}, most, kMostTaken});
+    head_ = static_cast<uint32_t>((head_ + taken.count_) % kSlots);
+    count_ -= static_cast<uint32_t>(taken.count_);
+    taken_ = static_cast<uint32_t>(taken.count_);
     // Nobody writes the taken slots until they are given back.
     return taken;
 }
@@ -102,6 +102,11 @@ GuardedReportQueue::Taken GuardedReportQueue::TakeHead(size_t most) {
 GuardedReportQueue::Taken GuardedReportQueue::AwaitTake(std::chrono::milliseconds pass,
                                                         const std::atomic<bool>& stopRequested) {
     Lock lock(mutex_);
+    return AwaitTakeLocked(lock, pass, stopRequested);
+}
+
+GuardedReportQueue::Taken GuardedReportQueue::AwaitTakeLocked(Lock& lock, std::chrono::milliseconds pass,
+                                                              const std::atomic<bool>& stopRequested) {
     if (releases_ == 0) {
         const auto released = [this] { return releases_ > 0; };
         writerWaiting_ = true;
@@ -124,8 +129,20 @@ GuardedReportQueue::Taken GuardedReportQueue::TakeWaiting() {
 
 void GuardedReportQueue::GiveBack(size_t finished, bool retryFirstReturned) {
     Lock lock(mutex_);
-    const size_t returned = taken_ - std::min(finished, taken_);
-    head_ = (head_ + kSlots - returned) % kSlots;
+    GiveBackLocked(finished, retryFirstReturned);
+}
+
+GuardedReportQueue::Taken GuardedReportQueue::GiveBackAndAwaitTake(size_t finished, bool retryFirstReturned,
+                                                                   std::chrono::milliseconds pass,
+                                                                   const std::atomic<bool>& stopRequested) {
+    Lock lock(mutex_);
+    GiveBackLocked(finished, retryFirstReturned);
+    return AwaitTakeLocked(lock, pass, stopRequested);
+}
+
+void GuardedReportQueue::GiveBackLocked(size_t finished, bool retryFirstReturned) {
+    const uint32_t returned = taken_ - static_cast<uint32_t>(std::min<size_t>(finished, taken_));
+    head_ = static_cast<uint32_t>((head_ + kSlots - returned) % kSlots);
     count_ += returned;
     taken_ = 0;
     if (returned > 0) releases_ += returned - (retryFirstReturned ? 1 : 0);

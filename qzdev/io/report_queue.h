@@ -6,8 +6,9 @@
 // holds for a few byte copies at most, and the write thread sleeps on a
 // condition variable. The write thread takes every report that waits in one
 // step and sends them from their slots without the lock, taking it again
-// only to give the slots back: so a send does not meet a producer at the
-// lock once per report, and a producer does not meet the write thread.
+// only to give the slots back and take the next step's reports: so a send
+// does not meet a producer at the lock once per report, and a producer does
+// not meet the write thread.
 //
 // The slots are fixed and hold the reports' bytes in place, so that neither
 // side allocates once the unit is open. A slot is as long as the longest
@@ -100,23 +101,38 @@ public:
     // for a release or for the end of the next pass; the others were not
     // tried and have their releases back. Write thread.
     void GiveBack(size_t finished, bool retryFirstReturned);
+    // GiveBack, then AwaitTake, under one hold of the lock: a busy write
+    // thread's step from one take to the next meets the producers once.
+    // Write thread.
+    Taken GiveBackAndAwaitTake(size_t finished, bool retryFirstReturned, std::chrono::milliseconds pass,
+                               const std::atomic<bool>& stopRequested);
 
 private:
     static constexpr size_t kSlots = kMostHeld;
+    // The lock and the counts it guards share one line of this size: each
+    // operation moves one line from the core that held it last, not two.
+    static constexpr size_t kCacheLine = 64;
     using Lock = std::unique_lock<std::mutex>;
 
     // Takes up to `most` reports from the head. Lock held.
     Taken TakeHead(size_t most);
+    // The bodies of AwaitTake and GiveBack. Lock held.
+    Taken AwaitTakeLocked(Lock& lock, std::chrono::milliseconds pass, const std::atomic<bool>& stopRequested);
+    void GiveBackLocked(size_t finished, bool retryFirstReturned);
 
-    mutable std::mutex mutex_;
-    std::condition_variable released_;
-    size_t head_ = 0;   // slot of the oldest waiting report
-    size_t count_ = 0;  // waiting reports
+    alignas(kCacheLine) mutable std::mutex mutex_;
+    // Slot indexes and counts are below kSlots: 32 bits keep them on the
+    // lock's line.
+    uint32_t head_ = 0;   // slot of the oldest waiting report
+    uint32_t count_ = 0;  // waiting reports
     // Reports the write thread has taken: the slots just before head_.
-    size_t taken_ = 0;
-    uint64_t releases_ = 0;       // released and not yet taken in this run
+    uint32_t taken_ = 0;
     bool writerWaiting_ = false;  // the write thread waits on released_, and no report has woken it yet
-    size_t slotBytes_ = 0;        // a slot's room for report bytes
+    uint64_t releases_ = 0;       // released and not yet taken in this run
+    // Touched by a notify only while the write thread sleeps, and the slot
+    // layout below only by Reserve: neither on the lock's line.
+    alignas(kCacheLine) std::condition_variable released_;
+    size_t slotBytes_ = 0;  // a slot's room for report bytes
     // kSlots slots, each a report's length (two bytes) and room for its
     // bytes, so that one cache line holds a short report whole; empty when
     // none are reserved.

@@ -167,32 +167,34 @@ void Unit::WriteThread() {
     const auto openWriteHandle = [&] {
         if (usesWriteHandle && !context.writeHandle) context.writeHandle = bus_->openForWriting(devicePath_);
     };
-    enum class State { Running, Draining, Ended } state = State::Running;
-    while (state != State::Ended) {
-        openWriteHandle();
-        if (state == State::Running) {
-            // Idle: wait without a time limit; a queued report or the stop
-            // releases the signal. While reports wait, pass every 10 ms.
-            // The reports taken are sent one pass each; a failed one, and
-            // those after it, go back to the head for the next pass.
-            const GuardedReportQueue::Taken taken = queue_.AwaitTake(kWritePass, stop_);
-            size_t finished = 0;
-            bool retry = false;
-            while (finished < taken.size() && !retry) {
-                if (finished > 0) openWriteHandle();
-                retry = RunningSend(step, context, taken[finished]) == SendResult::Retry;
-                if (!retry) ++finished;
-                if (stop_.load()) break;
-            }
-            queue_.GiveBack(finished, retry);
-            if (stop_.load()) state = State::Draining;
-        } else {
-            for (auto taken = queue_.TakeWaiting(); !taken.empty(); taken = queue_.TakeWaiting()) {
-                for (size_t i = 0; i < taken.size(); ++i) DrainingSend(step, context, taken[i]);
-                queue_.GiveBack(taken.size(), false);
-            }
-            state = State::Ended;
+    // Idle: wait without a time limit; a queued report or the stop releases
+    // the signal. While reports wait, pass every 10 ms. The reports taken
+    // are sent one pass each; a failed one, and those after it, go back to
+    // the head for the next pass. A step gives its take back and takes the
+    // next under one hold of the queue's lock.
+    openWriteHandle();
+    GuardedReportQueue::Taken taken = queue_.AwaitTake(kWritePass, stop_);
+    for (;;) {
+        size_t finished = 0;
+        bool retry = false;
+        while (finished < taken.size() && !retry) {
+            if (finished > 0) openWriteHandle();
+            retry = RunningSend(step, context, taken[finished]) == SendResult::Retry;
+            if (!retry) ++finished;
+            if (stop_.load()) break;
         }
+        if (stop_.load()) {
+            queue_.GiveBack(finished, retry);
+            break;
+        }
+        openWriteHandle();
+        taken = queue_.GiveBackAndAwaitTake(finished, retry, kWritePass, stop_);
+    }
+    // Stopping: every report still waiting is sent once, whatever the result.
+    openWriteHandle();
+    for (taken = queue_.TakeWaiting(); !taken.empty(); taken = queue_.TakeWaiting()) {
+        for (size_t i = 0; i < taken.size(); ++i) DrainingSend(step, context, taken[i]);
+        queue_.GiveBack(taken.size(), false);
     }
 }
 
