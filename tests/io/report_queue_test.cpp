@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "io/output_steps.h"
@@ -75,17 +76,25 @@ TEST(GuardedReportQueue, RefusesWhatNoSlotHolds) {
 // A take is as many passes as run without waiting, each on a release: a
 // report put back for a retry waits for the pass to time out unless another
 // release comes; with nothing queued and no stop the pass waits until a
-// report is queued.
-TEST(GuardedReportQueue, ATakeRunsThePassesThatHaveReleases) {
+// report is queued. The same whether a take is given back and the next
+// awaited in two calls or in one (true: GiveBackAndAwaitTake, as the write
+// thread does).
+class TakeAfterTake : public testing::TestWithParam<bool> {};
+
+TEST_P(TakeAfterTake, RunsThePassesThatHaveReleases) {
     using std::chrono::milliseconds;
     GuardedReportQueue queue;
     ASSERT_TRUE(queue.Reserve(8));
     std::atomic<bool> stop{false};
+    const auto next = [&](size_t finished, bool retry, milliseconds pass) {
+        if (GetParam()) return queue.GiveBackAndAwaitTake(finished, retry, pass, stop);
+        queue.GiveBack(finished, retry);
+        return queue.AwaitTake(pass, stop);
+    };
     ASSERT_TRUE(queue.PushBack(Bytes{1}));
     ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 1u);
-    queue.GiveBack(0, true);
     auto before = std::chrono::steady_clock::now();
-    ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 1u);  // no release: after the pass
+    ASSERT_EQ(next(0, true, milliseconds(10)).size(), 1u);  // no release: after the pass
     EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(10));
     queue.GiveBack(1, false);
 
@@ -93,20 +102,22 @@ TEST(GuardedReportQueue, ATakeRunsThePassesThatHaveReleases) {
     // so it goes at once and alone; the third then waits for the pass.
     for (const Bytes& report : Numbered(1, 3)) ASSERT_TRUE(queue.PushBack(report));
     ASSERT_EQ(queue.AwaitTake(milliseconds(10), stop).size(), 3u);
-    queue.GiveBack(1, true);
-    auto taken = queue.AwaitTake(milliseconds(10000), stop);
+    auto taken = next(1, true, milliseconds(10000));
     EXPECT_EQ(Copied(taken), Numbered(2, 2));
-    queue.GiveBack(1, false);
     before = std::chrono::steady_clock::now();
-    taken = queue.AwaitTake(milliseconds(10), stop);
+    taken = next(1, false, milliseconds(10));
     EXPECT_GE(std::chrono::steady_clock::now() - before, milliseconds(10));
     EXPECT_EQ(Copied(taken), Numbered(3, 3));
-    queue.GiveBack(1, false);
 
     queue.Release();  // a stop's release ends a pass with nothing queued
     stop.store(true);
-    EXPECT_TRUE(queue.AwaitTake(milliseconds(10000), stop).empty());
+    EXPECT_TRUE(next(1, false, milliseconds(10000)).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(GuardedReportQueue, TakeAfterTake, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("UnderOneLock") : std::string("InTwoCalls");
+                         });
 
 TEST(OutputSteps, EightByteFormPadsWithFillerAndKeepsLongerReports) {
     EXPECT_EQ(PadToEightBytes({14, 8}), (Bytes{14, 8, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD}));
