@@ -60,6 +60,9 @@ constexpr int kBatchV1 = 100;
 // A refused producer waits until no more than this many of its reports are
 // still on their way.
 constexpr uint64_t kRefillBelow = qzdev::GuardedReportQueue::kLimit / 2;
+// A bare run's main thread waits for receipts as often as a refused
+// producer does: once per queue's worth of reports.
+constexpr uint64_t kFollowStep = qzdev::GuardedReportQueue::kLimit;
 constexpr int kHandoffsPerIteration = 10000;
 // How long a waiting producer watches before it sleeps: longer than the
 // write thread takes for a queue's worth of reports, so that the queue
@@ -68,13 +71,16 @@ constexpr std::chrono::microseconds kWatchBeforeSleep{200};
 
 // What one panel has received, and a wait for a number of receipts that
 // costs the sending thread nothing until that number is reached.
-// Each counter has a cache line of its own: a producer watching `reached`
-// must not pull in the line that the sending thread writes for every report.
+// `received` has a cache line of its own: a producer watching `reached` must
+// not pull in the line that the sending thread writes for every report.
+// The target and `reached` share the other line, so that a wait moves that
+// line to the sending thread and back once, and the waiting thread watches
+// the line it wrote itself.
 struct ReceivedCount {
     static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
     alignas(64) std::atomic<uint64_t> received{0};
     alignas(64) std::atomic<uint64_t> wakeAt{kNever};
-    alignas(64) std::atomic<uint32_t> reached{0};
+    std::atomic<uint32_t> reached{0};
 
     // Runs on the sending thread (the write thread, or the caller of a bare write).
     void Received() {
@@ -220,24 +226,39 @@ qzdev::bench::Timing QueuedReports(int iterations, int unitIndex, int batch, boo
 }
 
 // The bytes the write thread sends for an LED report, written `batch` times
-// per iteration by this thread alone, on a handle of the panel's own.
+// per iteration on a handle of the panel's own by a thread of the run's own,
+// which nothing queues to. This thread follows it as a refused producer
+// follows the write thread, waiting for the receipts of each queue's worth
+// of reports (and each iteration's last): so the bare writes pay for the
+// counting of receipts what the queued reports pay, and run on a thread the
+// system places while this one is busy, as it places a unit's write thread.
 qzdev::bench::Timing BareWrites(int iterations, int unitIndex, int batch, bool asFeature, bool pipeDevice) {
     PanelSession session(pipeDevice);
     qzdev::platform::sim::SimBus& bus = session.bus();
     std::unique_ptr<qzdev::platform::HidHandle> handle = bus.open(bus.pathOf(session.device(unitIndex)));
+    ReceivedCount& count = session.received(unitIndex);
     const std::vector<uint8_t> led = qzdev::drivers::MakeLedReport(0x12345678);
     const std::vector<uint8_t> report = asFeature ? led : qzdev::PadToEightBytes(led);
+    const uint64_t first = count.received.load();
     const auto start = Clock::now();
-    for (int iteration = 0; iteration < iterations; ++iteration) {
-        for (int i = 0; i < batch; ++i) {
-            const bool sent = asFeature ? handle->setFeature(report) : handle->writeOutput(report);
-            if (!sent) {
-                std::fprintf(stderr, "a bare write failed\n");
-                std::exit(2);
+    std::thread writer([&] {
+        for (int iteration = 0; iteration < iterations; ++iteration) {
+            for (int i = 0; i < batch; ++i) {
+                const bool sent = asFeature ? handle->setFeature(report) : handle->writeOutput(report);
+                if (!sent) {
+                    std::fprintf(stderr, "a bare write failed\n");
+                    std::exit(2);
+                }
             }
         }
+    });
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        const uint64_t end = first + static_cast<uint64_t>(iteration + 1) * batch;
+        for (uint64_t next = end - batch + kFollowStep; next < end; next += kFollowStep) count.WaitUntil(next);
+        count.WaitUntil(end);
     }
     const double seconds = Since(start);
+    writer.join();
     return {seconds / iterations, static_cast<double>(iterations) * batch / seconds, {}};
 }
 
@@ -364,8 +385,8 @@ int main() {
     PrintFigure("time per queued report, v2 panel, against one cache-line handoff between threads",
                 1e9 / rate("QueuedReportsV2"), handoff, "ns", "one thread's write seen by another");
     const double bareWrite = 1e9 / rate("BareWritesV2");
-    PrintNote("a bare writeOutput takes " + Number(bareWrite) + " ns, " + (bareWrite < handoff ? "less" : "more") +
-              " than one handoff (" + Number(handoff) + " ns)");
+    PrintNote("a bare writeOutput, followed as the queued reports are, takes " + Number(bareWrite) + " ns, " +
+              (bareWrite < handoff ? "less" : "more") + " than one handoff (" + Number(handoff) + " ns)");
     PrintFigure("output throughput, v1 panel (feature reports, 1 ms pause each by design)", rate("QueuedReportsV1"),
                 rate("BareWritesV1"), "reports/s", "bare setFeature loop");
     PrintFigure("one report whose first send fails, call to arrival",
