@@ -58,69 +58,8 @@ interpreter_of() { LC_ALL=C readelf -l "$1" | sed -n 's/.*program interpreter: \
 [ -z "$(interpreter_of "$busybox")" ] || fail "$busybox is linked dynamically: install Debian's busybox-static"
 
 # --- kernel -----------------------------------------------------------------
-# Debian's kernel package, unpacked (only the kernel image and the three HID
-# modules) into the build tree: nothing on the host is installed or changed.
-cache="$work/kernel-cache"
-kernel_root=
-kernel_source=
-fetch_kernel() {
-    local pkg dir cached
-    pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}' || true)
-    if [ -z "$pkg" ]; then
-        cached=$(ls -d "$cache"/linux-image-*/.complete 2>/dev/null | sort -V | tail -n 1 || true)
-        [ -n "$cached" ] || fail "apt-cache knows no linux-image-amd64 and no kernel is cached in $cache:" \
-            "run 'apt-get update', or set QZDEV_VM_KERNEL_ROOT to a tree with boot/vmlinuz-* and lib/modules/"
-        kernel_root=$(dirname "$cached")
-        kernel_source="cached $(basename "$kernel_root") (apt-cache could not name the current one)"
-        return
-    fi
-    dir="$cache/$pkg"
-    if [ -e "$dir/.complete" ]; then
-        kernel_root=$dir
-        kernel_source="cached $pkg"
-        return
-    fi
-    local t0=$SECONDS download="$cache/download"
-    rm -rf "$dir" "$download"
-    mkdir -p "$dir" "$download"
-    if ! (cd "$download" && apt-get download "$pkg") >"$cache/download.log" 2>&1; then
-        # Package lists older than the archive name a kernel it no longer
-        # holds: as root, bring them up to date once and ask again.
-        if [ "$(id -u)" -eq 0 ] && [ -z "${refreshed:-}" ]; then
-            refreshed=1
-            note "apt-get download $pkg failed; updating the package lists"
-            apt-get update -q >>"$cache/download.log" 2>&1 || true
-            fetch_kernel
-            return
-        fi
-        cat "$cache/download.log"
-        fail "apt-get download $pkg failed (is the Debian archive reachable, and the package lists current? 'apt-get update')"
-    fi
-    dpkg-deb --fsys-tarfile "$download"/*.deb |
-        tar -x -C "$dir" --wildcards '*/vmlinuz-*' '*/drivers/hid/hid.ko*' '*/drivers/hid/uhid.ko*' \
-            '*/drivers/hid/hid-generic.ko*' ||
-        fail "cannot unpack the kernel image and HID modules from $(ls "$download")"
-    rm -rf "$download"
-    touch "$dir/.complete"
-    kernel_root=$dir
-    kernel_source="downloaded $pkg in $((SECONDS - t0)) s"
-}
-if [ -n "${QZDEV_VM_KERNEL_ROOT:-}" ]; then
-    kernel_root=$QZDEV_VM_KERNEL_ROOT
-    kernel_source="QZDEV_VM_KERNEL_ROOT=$kernel_root"
-else
-    fetch_kernel
-fi
-vmlinuz=$(ls "$kernel_root"/boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1 || true)
-[ -n "$vmlinuz" ] || fail "no boot/vmlinuz-* under $kernel_root"
-[ -r "$vmlinuz" ] || fail "$vmlinuz is not readable by this user"
-version=${vmlinuz##*/vmlinuz-}
-hid_dir=
-for d in "$kernel_root/lib/modules/$version" "$kernel_root/usr/lib/modules/$version"; do
-    [ -d "$d/kernel/drivers/hid" ] && hid_dir="$d/kernel/drivers/hid" && break
-done
-[ -n "$hid_dir" ] || fail "no lib/modules/$version/kernel/drivers/hid under $kernel_root"
-note "kernel $version ($kernel_source)"
+. "$(dirname "$0")/kernel.sh"
+vm_kernel "$work/kernel-cache" drivers/hid/hid drivers/hid/uhid drivers/hid/hid-generic
 
 # --- initramfs --------------------------------------------------------------
 t0=$SECONDS
@@ -148,35 +87,10 @@ for lib in $(echo "$libs" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) pri
         cp -L "$lib" "$stage/lib/"
     fi
 done
-# busybox insmod takes plain modules only: decompress on the host.
-for m in hid uhid hid-generic; do
-    src=$(ls "$hid_dir/$m.ko" "$hid_dir/$m.ko.xz" "$hid_dir/$m.ko.zst" "$hid_dir/$m.ko.gz" 2>/dev/null | head -n 1 || true)
-    [ -n "$src" ] || fail "no $m.ko module in $hid_dir"
-    case "$src" in
-    *.xz) need xz xz-utils; xz -dc "$src" >"$stage/lib/modules/$m.ko" ;;
-    *.zst) need zstd zstd; zstd -qdc "$src" >"$stage/lib/modules/$m.ko" ;;
-    *.gz) gzip -dc "$src" >"$stage/lib/modules/$m.ko" ;;
-    *) cp "$src" "$stage/lib/modules/$m.ko" ;;
-    esac
-done
+for m in hid uhid hid-generic; do vm_module "drivers/hid/$m" "$stage/lib/modules/$m.ko"; done
 
-# One newc entry with no data (a directory or a device node), so that
-# /dev/console exists for init from the start without mknod on the host.
-newc_entry() {
-    local name=$1 ino=$2 mode=$3 rmajor=$4 rminor=$5
-    local namesize=$((${#name} + 1))
-    printf '070701%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X%08X' \
-        "$ino" "$mode" 0 0 1 0 0 0 0 "$rmajor" "$rminor" "$namesize" 0
-    printf '%s\0' "$name"
-    head -c $(((4 - (110 + namesize) % 4) % 4)) /dev/zero
-}
 image="$work/initramfs.cpio"
-{
-    newc_entry dev 1 $((0040755)) 0 0
-    newc_entry dev/console 2 $((0020600)) 5 1
-    newc_entry 'TRAILER!!!' 0 0 0 0
-    (cd "$stage" && find . -mindepth 1 | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet)
-} >"$image"
+vm_initramfs "$stage" "$image"
 note "initramfs of $(($(stat -c %s "$image") / 1024)) KiB built in $((SECONDS - t0)) s"
 
 # --- boot -------------------------------------------------------------------
