@@ -1,17 +1,21 @@
 // The test program's verdicts: one "PASS:" or "FAIL:" line per check on
 // standard output (the VM's serial console), and a closing summary line
-// "vm_kernel_hid: N passed, N failed" that the host side reads.
+// "NAME: N passed, N failed" that the host side reads.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qzdev::vmtest {
 
 class Checks {
 public:
+    // `name` heads the summary line.
+    explicit Checks(std::string name = "vm_kernel_hid") : name_(std::move(name)) {}
+
     // Records one check; `detail` is printed on failure. Returns `ok`.
     bool check(bool ok, const std::string& name, const std::string& detail = {}) {
         if (ok) {
@@ -29,12 +33,13 @@ public:
         std::fflush(stdout);
     }
     void summary() const {
-        std::printf("vm_kernel_hid: %d passed, %d failed\n", passed_, failed_);
+        std::printf("%s: %d passed, %d failed\n", name_.c_str(), passed_, failed_);
         std::fflush(stdout);
     }
     int failed() const { return failed_; }
 
 private:
+    std::string name_;
     int passed_ = 0;
     int failed_ = 0;
 };

@@ -1,13 +1,12 @@
 #include "library_log.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/program_loop.h"
+#include "platform/wake_event.h"
 #include "qzdev.h"
 #include "record_layout.h"
 
@@ -19,6 +18,13 @@ std::mutex g_mutex;
 std::condition_variable g_recordsChanged;
 std::map<std::pair<int, int>, std::vector<std::string>> g_records;
 std::vector<DeviceChange> g_changes;  // controlling thread only
+
+// Signalled by each device change, so that a wait for changes ends as soon
+// as the last one is in.
+platform::WakeEvent& ChangeWake() {
+    static platform::WakeEvent wake;
+    return wake;
+}
 
 // Runs on a unit's read thread.
 int OnInput(int type, uint16_t index, const void* record) {
@@ -36,6 +42,7 @@ int OnInput(int type, uint16_t index, const void* record) {
 // Runs on the controlling thread, inside QZDEV_HandleEvents.
 int OnDeviceChange(int type, uint16_t index, int event) {
     g_changes.push_back({type, index, event});
+    ChangeWake().signal();
     return 0;
 }
 
@@ -77,16 +84,14 @@ bool WaitForRecords(int type, int index, size_t count, std::chrono::milliseconds
 bool WaitForChanges(size_t count, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        ChangeWake().reset();
         if (g_changes.size() >= count) return true;
-        const int fd = QZDEV_GetEventDescriptor();
-        if (fd < 0) return false;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
-        pollfd fds{fd, POLLIN, 0};
-        const int ready = poll(&fds, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) QZDEV_HandleEvents();
+        // The changes come through the library's event descriptor (POSIX
+        // systems) or the notification window's messages (Windows).
+        if (platform::WaitDeliveringEvents(ChangeWake(), left) == platform::WaitEnd::Failed) return false;
     }
 }
 

@@ -27,10 +27,9 @@ std::vector<std::string> RecordsOf(int type, int index);
 // Waits until the unit has received at least `count` records.
 bool WaitForRecords(int type, int index, size_t count, std::chrono::milliseconds timeout);
 
-// Watches the library's event descriptor and lets it handle its events on
-// this (the controlling) thread until `count` device changes have been
-// reported since the last TakeChanges, or the timeout passes. False at once
-// when the library offers no event descriptor.
+// Delivers the library's device events on this (the controlling) thread
+// until `count` device changes have been reported since the last
+// TakeChanges, or the timeout passes; false then.
 bool WaitForChanges(size_t count, std::chrono::milliseconds timeout);
 // The device changes reported so far; forgets them.
 std::vector<DeviceChange> TakeChanges();

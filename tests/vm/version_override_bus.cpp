@@ -32,11 +32,19 @@ VersionOverrideBus::VersionOverrideBus(std::shared_ptr<platform::HidBus> inner,
 
 std::unique_ptr<platform::InterfaceSet> VersionOverrideBus::presentInterfaces() { return inner_->presentInterfaces(); }
 
-std::unique_ptr<platform::HidHandle> VersionOverrideBus::open(const std::string& path) {
-    std::unique_ptr<platform::HidHandle> handle = inner_->open(path);
+std::unique_ptr<platform::HidHandle> VersionOverrideBus::withVersion(std::unique_ptr<platform::HidHandle> handle,
+                                                                      const std::string& path) const {
     const auto found = versions_.find(text::UpperCasedAscii(path));
     if (!handle || found == versions_.end()) return handle;
     return std::make_unique<VersionOverrideHandle>(std::move(handle), found->second);
+}
+
+std::unique_ptr<platform::HidHandle> VersionOverrideBus::open(const std::string& path) {
+    return withVersion(inner_->open(path), path);
+}
+
+std::unique_ptr<platform::HidHandle> VersionOverrideBus::openForWriting(const std::string& path) {
+    return withVersion(inner_->openForWriting(path), path);
 }
 
 bool VersionOverrideBus::startEvents() { return inner_->startEvents(); }

@@ -21,12 +21,17 @@ public:
 
     std::unique_ptr<platform::InterfaceSet> presentInterfaces() override;
     std::unique_ptr<platform::HidHandle> open(const std::string& path) override;
+    // The inner bus's write handle (a plain one on Windows), with the version.
+    std::unique_ptr<platform::HidHandle> openForWriting(const std::string& path) override;
     bool startEvents() override;
     void stopEvents() override;
     int eventDescriptor() const override;
     std::vector<platform::DeviceEvent> takeEvents() override;
 
 private:
+    std::unique_ptr<platform::HidHandle> withVersion(std::unique_ptr<platform::HidHandle> handle,
+                                                     const std::string& path) const;
+
     std::shared_ptr<platform::HidBus> inner_;
     std::map<std::string, uint16_t> versions_;  // keyed by upper-cased path
 };

@@ -115,7 +115,7 @@ bool DestroyAndWait(Checks& c, HidrawNodeWatch& watch, UhidDevice& uhid, const s
 // expected. False when they differ.
 bool CheckChanges(Checks& c, const std::string& name, const std::vector<DeviceChange>& expected) {
     const bool descriptor = QZDEV_GetEventDescriptor() >= 0;
-    WaitForChanges(expected.size(), kLibraryWait);
+    if (descriptor) WaitForChanges(expected.size(), kLibraryWait);
     const std::vector<DeviceChange> got = TakeChanges();
     return c.check(got == expected, name,
                    descriptor ? "got " + Describe(got) + ", expected " + Describe(expected)
