@@ -28,11 +28,12 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+name=vm_kernel_hid
 fail() {
-    echo "vm_kernel_hid: FAIL: $*"
+    echo "$name: FAIL: $*"
     exit 1
 }
-note() { echo "vm_kernel_hid: $*"; }
+note() { echo "$name: $*"; }
 
 [ -x "$program" ] || fail "no test program at '$program'"
 [ -x "$tool" ] || fail "no qzdev tool at '$tool'"
@@ -58,7 +59,7 @@ interpreter_of() { LC_ALL=C readelf -l "$1" | sed -n 's/.*program interpreter: \
 [ -z "$(interpreter_of "$busybox")" ] || fail "$busybox is linked dynamically: install Debian's busybox-static"
 
 # --- kernel -----------------------------------------------------------------
-. "$(dirname "$0")/kernel.sh"
+. "$(dirname "$0")/vm_common.sh"
 vm_kernel "$work/kernel-cache" drivers/hid/hid drivers/hid/uhid drivers/hid/hid-generic
 
 # --- initramfs --------------------------------------------------------------
@@ -94,39 +95,4 @@ vm_initramfs "$stage" "$image"
 note "initramfs of $(($(stat -c %s "$image") / 1024)) KiB built in $((SECONDS - t0)) s"
 
 # --- boot -------------------------------------------------------------------
-console="$work/console.log"
-rm -f "$console"
-t0=$SECONDS
-set +e
-timeout -k 10 "$vm_timeout" qemu-system-x86_64 \
-    -accel tcg -cpu max -smp 2 -m 512 \
-    -nodefaults -no-user-config -display none -monitor none \
-    -serial "file:$console" -no-reboot \
-    -kernel "$vmlinuz" -initrd "$image" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init" \
-    </dev/null >"$work/qemu.log" 2>&1
-qemu_status=$?
-set -e
-vm_seconds=$((SECONDS - t0))
-
-[ -f "$console" ] && tr -d '\r' <"$console" >"$console.txt" || : >"$console.txt"
-cat "$console.txt"
-note "the VM ran $vm_seconds s (whole test $((SECONDS - started)) s)"
-
-if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
-    fail "the VM did not finish within $vm_timeout s (QZDEV_VM_TIMEOUT)"
-fi
-if [ "$qemu_status" -ne 0 ]; then
-    cat "$work/qemu.log"
-    fail "qemu-system-x86_64 exited with status $qemu_status"
-fi
-summary=$(grep -E '^vm_kernel_hid: [0-9]+ passed, [0-9]+ failed$' "$console.txt" | tail -n 1 || true)
-exit_line=$(grep -E '^QZDEV-VM-EXIT [0-9]+$' "$console.txt" | tail -n 1 || true)
-[ -n "$exit_line" ] || fail "the VM stopped before init finished (no exit marker on the console)"
-[ -n "$summary" ] || fail "the test program printed no summary (${exit_line#QZDEV-VM-EXIT }: its exit status)"
-passed=$(echo "$summary" | sed -E 's/^vm_kernel_hid: ([0-9]+) passed.*/\1/')
-failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) failed$/\1/')
-[ "$passed" -gt 0 ] || fail "the test program made no check"
-[ "$failed" -eq 0 ] || fail "$failed of $((passed + failed)) checks failed in the VM (FAIL: lines above)"
-[ "$exit_line" = "QZDEV-VM-EXIT 0" ] || fail "the test program exited with status ${exit_line#QZDEV-VM-EXIT }"
-note "PASS: $passed checks passed in the VM"
+vm_boot_and_judge -cpu max -m 512

@@ -28,3 +28,21 @@ add_test(NAME vm_kernel_hid
 # The VM may run 240 s; fetching the kernel the first time takes a few more.
 add_dependencies(qzdev_vm_hid_test qzdev_tool)
 set_tests_properties(vm_kernel_hid PROPERTIES TIMEOUT 300 PROCESSORS 2)
+
+# The library client that the Windows run (tests/vm/wine/, registered by the
+# Windows build) drives beside its Windows build, and the program that
+# drives both inside the VM and compares them.
+include(${CMAKE_CURRENT_LIST_DIR}/client.cmake)
+
+add_executable(qzdev_vm_wine_test
+  ${CMAKE_CURRENT_LIST_DIR}/wine_comparison_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client_process.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uhid_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hidraw_nodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/test_devices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sim_reference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp)
+target_link_libraries(qzdev_vm_wine_test PRIVATE qzdev_core)
+target_include_directories(qzdev_vm_wine_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
+add_dependencies(qzdev_vm_wine_test qzdev_vm_client)

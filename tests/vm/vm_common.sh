@@ -1,5 +1,6 @@
-# Sourced by the VM tests' host scripts (which define fail, note and need):
-# Debian's kernel for the test VM, its image and the modules a test loads.
+# Sourced by the VM tests' host scripts (which define fail, note and need,
+# and set name, work, vm_timeout and started): Debian's kernel for the test
+# VM and the modules a test loads, the initramfs, the boot and the verdict.
 #
 #   vm_kernel CACHE MODULE...   sets vmlinuz, version and module_dir. MODULE is
 #                               a path under the modules' kernel/ directory
@@ -11,6 +12,13 @@
 #   vm_module MODULE FILE       the module, decompressed (busybox insmod takes
 #                               plain modules only), written to FILE
 #   vm_initramfs DIR IMAGE      the newc archive of DIR, with /dev/console
+#   vm_boot_and_judge QEMU-OPTION...
+#                               boots vmlinuz with WORK/initramfs.cpio under qemu's
+#                               software emulation (two processors; the options
+#                               add the CPU, memory and shares), shows the serial
+#                               console and judges the run by the summary line
+#                               "NAME: N passed, N failed" and the exit marker
+#                               "QZDEV-VM-EXIT N" that the VM's init prints
 
 kernel_download() {
     local cache=$1 pkg dir cached
@@ -108,4 +116,41 @@ vm_initramfs() {
         newc_entry 'TRAILER!!!' 0 0 0 0
         (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | cpio -o -H newc -R 0:0 --quiet)
     } >"$2"
+}
+
+vm_boot_and_judge() {
+    local console="$work/console.log" t0=$SECONDS qemu_status
+    rm -f "$console"
+    set +e
+    timeout -k 10 "$vm_timeout" qemu-system-x86_64 -accel tcg -smp 2 "$@" \
+        -nodefaults -no-user-config -display none -monitor none \
+        -serial "file:$console" -no-reboot \
+        -kernel "$vmlinuz" -initrd "$work/initramfs.cpio" \
+        -append "console=ttyS0 panic=-1 quiet loglevel=3 rdinit=/init" \
+        </dev/null >"$work/qemu.log" 2>&1
+    qemu_status=$?
+    set -e
+
+    [ -f "$console" ] && tr -d '\r' <"$console" >"$console.txt" || : >"$console.txt"
+    cat "$console.txt"
+    note "the VM ran $((SECONDS - t0)) s (whole test $((SECONDS - started)) s)"
+
+    if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
+        fail "the VM did not finish within $vm_timeout s (QZDEV_VM_TIMEOUT)"
+    fi
+    if [ "$qemu_status" -ne 0 ]; then
+        cat "$work/qemu.log"
+        fail "qemu-system-x86_64 exited with status $qemu_status"
+    fi
+    local summary exit_line passed failed
+    summary=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed\$" "$console.txt" | tail -n 1 || true)
+    exit_line=$(grep -E '^QZDEV-VM-EXIT [0-9]+$' "$console.txt" | tail -n 1 || true)
+    [ -n "$exit_line" ] || fail "the VM stopped before init finished (no exit marker on the console)"
+    [ -n "$summary" ] || fail "the test program printed no summary (${exit_line#QZDEV-VM-EXIT }: its exit status)"
+    passed=$(echo "$summary" | sed -E 's/.*: ([0-9]+) passed.*/\1/')
+    failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) failed$/\1/')
+    [ "$passed" -gt 0 ] || fail "the test program made no check"
+    [ "$failed" -eq 0 ] || fail "$failed of $((passed + failed)) checks failed in the VM (FAIL: lines above)"
+    [ "$exit_line" = "QZDEV-VM-EXIT 0" ] || fail "the VM's run exited with status ${exit_line#QZDEV-VM-EXIT }"
+    note "PASS: $passed checks passed in the VM"
 }
