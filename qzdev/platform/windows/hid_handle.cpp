@@ -79,23 +79,28 @@ public:
                failWithLastError();
     }
 
+    // A HID write sends the whole report or fails, so success is the report
+    // sent whatever count comes with it: wine counts an output report
+    // without its report ID byte, and a resend on that count gave the device
+    // the same report many times.
     bool writeOutput(std::span<const uint8_t> report) override {
         if (report.empty()) return fail(ERROR_INVALID_PARAMETER);
         const DWORD length = static_cast<DWORD>(report.size());
         DWORD written = 0;
         if (mode_ == HandleMode::Plain) {
             if (!WriteFile(handle_, report.data(), length, &written, nullptr)) return failWithLastError();
-            return written == length || fail(ERROR_GEN_FAILURE);
+        } else {
+            if (writeDone_ == nullptr) return fail(ERROR_NOT_ENOUGH_MEMORY);
+            std::lock_guard lock(writeMutex_);  // one OVERLAPPED record and event
+            OVERLAPPED overlapped{};
+            overlapped.hEvent = writeDone_;
+            ResetEvent(writeDone_);
+            if (!WriteFile(handle_, report.data(), length, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING)
+                return failWithLastError();
+            if (!GetOverlappedResult(handle_, &overlapped, &written, TRUE)) return failWithLastError();
         }
-        if (writeDone_ == nullptr) return fail(ERROR_NOT_ENOUGH_MEMORY);
-        std::lock_guard lock(writeMutex_);  // one OVERLAPPED record and event
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = writeDone_;
-        ResetEvent(writeDone_);
-        if (!WriteFile(handle_, report.data(), length, nullptr, &overlapped) && GetLastError() != ERROR_IO_PENDING)
-            return failWithLastError();
-        if (!GetOverlappedResult(handle_, &overlapped, &written, TRUE)) return failWithLastError();
-        return written == length || fail(ERROR_GEN_FAILURE);
+        if (written != length) DebugLog("WriteFile of %lu bytes reported %lu written", length, written);
+        return true;
     }
 
     uint32_t lastError() const override { return lastError_.load(std::memory_order_relaxed); }
