@@ -7,7 +7,7 @@
 // observations (type, index, serial, version, decoded input, feature GETs
 // asked, reports received byte for byte, removal, return, later firmware)
 // must be the same in both runs, except where wine is known to differ from
-// Windows (WineDifferences below). A few facts are also checked against the
+// Windows (WineDifference below). A few facts are also checked against the
 // test's own bytes, so that two runs wrong alike do not pass.
 //
 // Prints PASS/FAIL lines and "vm_kernel_hid_windows: N passed, N failed";
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -89,29 +88,23 @@ std::string WithoutInstance(const std::string& path) {
 
 class Run {
 public:
-    // Unless `lastAttempt`, a system that does not show every device ends
-    // the session at once, uncounted, for another attempt.
     Run(System system, Checks& checks, HidrawNodeWatch& watch, std::vector<TestDevice>& devices,
-        const std::vector<Observation>& ref, bool lastAttempt)
-        : system_(system), c_(checks), watch_(watch), devices_(devices), ref_(ref), lastAttempt_(lastAttempt),
-          facts_(devices.size()), index_(devices.size()), path_(devices.size()) {}
+        const std::vector<Observation>& ref)
+        : system_(system), c_(checks), watch_(watch), devices_(devices), ref_(ref), facts_(devices.size()),
+          index_(devices.size()), path_(devices.size()) {}
 
     const std::vector<Facts>& facts() const { return facts_; }
-    bool everyDeviceShown() const { return everyDeviceShown_; }
 
-    // Wine's HID bus, started with two devices of the same vendor and
-    // product present, has shown only one of them; plugged in later, while
-    // it runs, each appears. So the devices of a model after its first are
-    // pulled before wine starts and plugged in again once wine shows the
-    // others. False when that could not be done.
-    bool unplugTwins() {
-        std::set<std::pair<uint32_t, uint32_t>> models;
+    // Wine's HID bus, started with the devices present, has now and then
+    // not shown one of them (two of the same vendor and product: mostly the
+    // second), for as long as it ran; plugged in while it runs, each
+    // appears. So every device is pulled before wine starts and plugged in
+    // again one at a time (init). False when that could not be done.
+    bool unplugAll() {
         for (size_t i = 0; i < devices_.size(); ++i) {
-            const UhidDeviceParams& p = devices_[i].uhid->params();
-            if (models.emplace(p.vendor, p.product).second) continue;
             if (!createAndWait(*devices_[i].uhid, Label(devices_[i]) + " pulled before wine starts", false))
                 return false;
-            twinsUnplugged_.push_back(i);
+            unplugged_.push_back(i);
         }
         return true;
     }
@@ -142,25 +135,20 @@ private:
     // QZDEV_Init.
     bool init(milliseconds patience) {
         ClientAnswer a;
-        if (!twinsUnplugged_.empty()) {
+        // Devices pulled before wine started: plugged in one at a time, each
+        // once the system shows those before it.
+        for (size_t n = 0; n < unplugged_.size(); ++n) {
+            TestDevice& d = devices_[unplugged_[n]];
+            if (!createAndWait(*d.uhid, Label(d) + " plugged in", true)) return false;
             // The first command waits for wine's start of the client as well.
-            const size_t others = devices_.size() - twinsUnplugged_.size();
-            if (!ask("await " + std::to_string(others) + " " + std::to_string(patience.count()), a,
-                     patience + kInitPatience))
+            if (!ask("await " + std::to_string(n + 1) + " " + std::to_string(kWait.count()), a,
+                     kWait + (n == 0 ? kInitPatience : milliseconds(0))))
                 return false;
-            for (size_t i : twinsUnplugged_)
-                if (!createAndWait(*devices_[i].uhid, Label(devices_[i]) + " plugged in after the others", true))
-                    return false;
-            twinsUnplugged_.clear();
         }
+        unplugged_.clear();
         if (!ask("await " + std::to_string(devices_.size()) + " " + std::to_string(patience.count()), a,
                  patience + kInitPatience))
             return false;
-        everyDeviceShown_ = ValueOf(a, "units") == std::to_string(devices_.size());
-        if (!everyDeviceShown_ && !lastAttempt_) {
-            c_.note(tag("only " + ValueOf(a, "units") + " devices shown"));
-            return false;
-        }
         c_.note(tag(ValueOf(a, "units") + " devices shown after " + ValueOf(a, "rounds") + " enumerations, at " +
                     Elapsed()));
         for (TestDevice& d : devices_) d.uhid->clearLog();
@@ -414,9 +402,7 @@ private:
     HidrawNodeWatch& watch_;
     std::vector<TestDevice>& devices_;
     const std::vector<Observation>& ref_;
-    const bool lastAttempt_;
-    bool everyDeviceShown_ = true;
-    std::vector<size_t> twinsUnplugged_;
+    std::vector<size_t> unplugged_;  // in the order to plug them in
     ClientProcess* client_ = nullptr;
     std::vector<Facts> facts_;
     std::vector<int> index_;         // where each unit is now (wine moves returned units)
@@ -500,45 +486,36 @@ int main(int argc, char** argv) {
                         "not within the wait");
     }
     std::vector<Facts> facts[2];
-    // Windows first: wine's HID bus then starts with every device present and
-    // sees none of the Linux run's quick pulls and returns (after such,
-    // it has lost devices until it was restarted).
+    // Windows first, and wine ended after it: its HID bus sees none of the
+    // Linux run's quick pulls and returns (wine has lost devices after
+    // several vanished at once).
     const std::string wineServer = std::string(argv[3]).substr(0, std::string(argv[3]).rfind('/') + 1) + "wineserver";
     for (System system : {System::Windows, System::Linux}) {
-        // Wine sometimes never shows one of the devices present at its
-        // start; a second start of wine has shown it.
-        for (int attempt = 1; ready && attempt <= (system == System::Windows ? 2 : 1); ++attempt) {
-            const bool lastAttempt = system == System::Linux || attempt == 2;
-            Run run(system, c, watch, devices, ref, lastAttempt);
-            if (system == System::Windows && !run.unplugTwins()) break;
-            if (system == System::Windows) {
-                // Wine's services (the device manager with its HID bus),
-                // started apart from the client so that they hold none of
-                // its pipes.
-                const auto t0 = std::chrono::steady_clock::now();
-                const int status = RunQuietly({argv[3], "wineboot"});
-                c.check(status == 0, "wine starts (wineboot)", "status " + std::to_string(status));
-                c.note("wine started in " +
-                       std::to_string(
-                           std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0)
-                               .count()) +
-                       " s");
-            }
-            ClientProcess client;
-            const std::vector<std::string> command = system == System::Linux
-                                                         ? std::vector<std::string>{argv[2]}
-                                                         : std::vector<std::string>{argv[3], argv[4]};
-            bool shown = true;
-            if (c.check(client.start(command, error), std::string(NameOf(system)) + ": the client starts", error)) {
-                shown = run.session(client) || run.everyDeviceShown();
-                c.check(client.finish(kWait) == 0, std::string(NameOf(system)) + ": the client ends with status 0");
-            }
-            if (system == System::Windows) RunQuietly({wineServer, "-k"});
-            facts[system == System::Linux ? 0 : 1] = run.facts();
-            c.note(std::string(NameOf(system)) + " run done at " + Elapsed());
-            if (shown || lastAttempt) break;
-            c.note("wine did not show every device: wine started again");
+        if (!ready) break;
+        Run run(system, c, watch, devices, ref);
+        if (system == System::Windows) {
+            if (!run.unplugAll()) break;
+            // Wine's services (the device manager with its HID bus), started
+            // apart from the client so that they hold none of its pipes. Its
+            // status says little (it has been 1 with wine fully up); the
+            // client's answers tell whether wine runs.
+            const auto t0 = std::chrono::steady_clock::now();
+            const int status = RunQuietly({argv[3], "wineboot"});
+            c.note("wineboot ended with status " + std::to_string(status) + " in " +
+                   std::to_string(
+                       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count()) +
+                   " s");
         }
+        ClientProcess client;
+        const std::vector<std::string> command =
+            system == System::Linux ? std::vector<std::string>{argv[2]} : std::vector<std::string>{argv[3], argv[4]};
+        if (c.check(client.start(command, error), std::string(NameOf(system)) + ": the client starts", error)) {
+            run.session(client);
+            c.check(client.finish(kWait) == 0, std::string(NameOf(system)) + ": the client ends with status 0");
+        }
+        if (system == System::Windows) RunQuietly({wineServer, "-k"});
+        facts[system == System::Linux ? 0 : 1] = run.facts();
+        c.note(std::string(NameOf(system)) + " run done at " + Elapsed());
     }
     if (ready) Compare(c, devices, facts[0], facts[1]);
     devices.clear();
