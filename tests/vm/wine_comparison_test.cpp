@@ -495,6 +495,9 @@ int main(int argc, char** argv) {
         Run run(system, c, watch, devices, ref);
         if (system == System::Windows) {
             if (!run.unplugAll()) break;
+            // udevd done with the removals, so that wine's HID bus starts
+            // from udev's settled list of devices.
+            c.check(RunQuietly({"/bin/udevadm", "settle"}) == 0, "udevadm settle");
             // Wine's services (the device manager with its HID bus), started
             // apart from the client so that they hold none of its pipes. Its
             // status says little (it has been 1 with wine fully up); the
