@@ -57,9 +57,9 @@ const std::vector<std::string> kExpected = {
 };
 
 // The input and change lines a tool command prints.
-std::vector<std::string> ToolLines(const std::string& command) {
-    const qzdev::test::CommandRun run = qzdev::test::RunCommand(command);
-    EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
+std::vector<std::string> ToolLines(const std::string& args, const std::string& environment = "") {
+    const qzdev::test::ToolRun run = qzdev::test::Tool(args, false, environment);
+    EXPECT_EQ(run.status, 0) << args << "\n" << run.out;
     return qzdev::test::SessionLines(run.out);
 }
 
@@ -118,11 +118,10 @@ std::vector<std::string> SimulateModeLines(const std::string& file) {
 
 TEST(RecordingPlaysAlike, ReplayMonitorSimulateSettingAndSimulateModeDeliverTheSameLines) {
     const std::string file = qzdev::test::TempFile("plays-alike.rec", kRecording);
-    const std::string tool = QZDEV_TOOL;
     const std::string count = " --count " + std::to_string(kInputs) + " --timeout 30";
-    EXPECT_EQ(ToolLines(tool + " replay " + file), kExpected) << "qzdev replay";
-    EXPECT_EQ(ToolLines(tool + " monitor --simulate " + file + count), kExpected) << "qzdev monitor --simulate";
-    EXPECT_EQ(ToolLines("env QZDEV_SIMULATE=" + file + " " + tool + " monitor" + count), kExpected) << "QZDEV_SIMULATE";
+    EXPECT_EQ(ToolLines("replay " + file), kExpected) << "qzdev replay";
+    EXPECT_EQ(ToolLines("monitor --simulate " + file + count), kExpected) << "qzdev monitor --simulate";
+    EXPECT_EQ(ToolLines("monitor" + count, "QZDEV_SIMULATE=" + file), kExpected) << "QZDEV_SIMULATE";
     EXPECT_EQ(SimulateModeLines(file), kExpected) << "simulate mode";
 }
 

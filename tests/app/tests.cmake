@@ -10,7 +10,7 @@ if(WIN32)
 else()
   set(ZEPHALCHK_TEST_SYSTEM posix)
   set(ZEPHALCHK_POSIX_TESTS ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../support/tool_output.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../support/tool_output.cpp ${QZDEV_PROGRAM_RUN})
 endif()
 set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_${ZEPHALCHK_TEST_SYSTEM}.cpp)
 

@@ -1,24 +1,45 @@
 #include "support/tool_output.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
+
+#include "support/program_run.h"
 
 namespace qzdev::test {
 
-CommandRun RunCommand(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, ""};
-    std::string out;
-    std::array<char, 4096> chunk;
-    size_t n;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) out.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (const char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n')) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+ToolRun Tool(const std::string& args, bool withErrors, const std::string& environment, const std::string& input) {
+    ProgramCall call(QZDEV_TOOL, Words(args));
+    for (const std::string& assignment : Words(environment)) {
+        const size_t equals = assignment.find('=');
+        call.environment.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+    }
+    call.input = input;
+    call.errorsIntoOutput = withErrors;
+    const ProgramResult run = RunProgram(call);
+    return {run.status, run.out};
 }
 
 std::vector<std::string> SessionLines(const std::string& out) {

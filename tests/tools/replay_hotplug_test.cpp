@@ -11,9 +11,9 @@ namespace {
 
 using qzdev::test::TempFile;
 
-// The output of replaying the files (a shell word list).
+// The output of replaying the files (a word list).
 std::string ReplayFiles(const std::string& files, int& status) {
-    const qzdev::test::CommandRun run = qzdev::test::RunCommand(std::string(QZDEV_TOOL) + " replay " + files + " 2>&1");
+    const qzdev::test::ToolRun run = qzdev::test::Tool("replay " + files, true);
     status = run.status;
     return run.out;
 }

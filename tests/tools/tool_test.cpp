@@ -7,20 +7,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/program_run.h"
 #include "support/tool_output.h"
+#include "tools/system_names.h"
 
 namespace {
 
+using qzdev::test::ProgramCall;
+using qzdev::test::RunningProgram;
 using qzdev::test::TempFile;
-using ToolRun = qzdev::test::CommandRun;
-
-// Runs the tool with arguments (a shell word list) and collects standard
-// output; standard error is folded in when `withErrors`. `environment`:
-// assignments (shell words) the tool runs with.
-ToolRun Tool(const std::string& args, bool withErrors = false, const std::string& environment = "") {
-    return qzdev::test::RunCommand((environment.empty() ? "" : "env " + environment + " ") + std::string(QZDEV_TOOL) +
-                                   " " + args + (withErrors ? " 2>&1" : " 2>/dev/null"));
-}
+using qzdev::test::Tool;
+using qzdev::test::ToolRun;
 
 const std::string kModels = QZDEV_MODEL_DIR;
 const std::string kV1 = "--simulate " + kModels + "/zephal-v1.rec";
@@ -65,13 +62,20 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
         {"replay", "no recording file given"},
         {"", "Usage: qzdev"},
         {"list --simulate " + testing::TempDir(), testing::TempDir() + ": is a directory, not a file"},
-        {"replay /dev/zero", "/dev/zero: larger than 64 MiB, the limit for a recording"},
         {"caps /", "qzdev caps: /: is a directory, not a file"},
     };
     for (const Case& c : cases) {
         const ToolRun run = Tool(c.args, true);
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << "\n" << run.out;
+    }
+    // A file without end, where the system has one.
+    const std::string endless = qzdev::test::kSystemNames.endlessFile;
+    if (!endless.empty()) {
+        const ToolRun run = Tool("replay " + endless, true);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.out.find(endless + ": larger than 64 MiB, the limit for a recording"), std::string::npos)
+            << run.out;
     }
 }
 
@@ -240,12 +244,13 @@ TEST(Tool, MonitorStopsAfterCountOrTimeout) {
     EXPECT_EQ(Tool("monitor " + kV1 + " --timeout 0.2").status, 0);
 }
 
-// `qzdev monitor | head -1`: once the reader has gone, the next line ends
+// `qzdev monitor | head -n 1`: once the reader has gone, the next line ends
 // the session as a broken pipe ends other programs, instead of the session
 // running on unseen until its timeout.
 TEST(Tool, MonitorEndsWhenItsReaderHasGone) {
-    const std::string pipeline = std::string(QZDEV_TOOL) + " monitor " + kV1 + " --timeout 60 | head -n 1 >/dev/null";
-    EXPECT_EQ(qzdev::test::RunCommand("bash -c '" + pipeline + "; echo ${PIPESTATUS[0]}'").out, "141\n");
+    ProgramCall call(QZDEV_TOOL, qzdev::test::Words("monitor " + kV1 + " --timeout 60"));
+    call.stopReadingAfter = "\n";
+    EXPECT_EQ(RunningProgram(call).Finish().status, 141);
 }
 
 TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
@@ -314,6 +319,7 @@ TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
 }
 
 TEST(Record, RefusesWhatItCannotRecordAndKeepsAnExistingFile) {
+    const qzdev::test::SystemNames& names = qzdev::test::kSystemNames;
     const std::string v1 = kModels + "/zephal-v1.rec";
     const std::string existing = TempFile("existing.rec", "kept\n");
     struct Case {
@@ -323,8 +329,8 @@ TEST(Record, RefusesWhatItCannotRecordAndKeepsAnExistingFile) {
     };
     const Case cases[] = {
         {"--output " + existing + " " + kV1, 2, existing + ": exists already (--force replaces it)"},
-        {"/dev/null", 1, "/dev/null: not a HID device"},
-        {"/nonexistent/hidraw0", 1, "/nonexistent/hidraw0: no such device"},
+        {names.notAHidDevice, 1, names.notAHidDevice + ": not a HID device"},
+        {"'" + names.missingDevice + "'", 1, names.missingDevice + ": no such device"},
         {"12 3 " + kV1, 1, "no unit 12 3 is attached"},
         {"--duration soon", 2, "--duration needs a number of seconds"},
         {"a b c", 2, "one device at most"},
@@ -370,9 +376,10 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
     const std::string many = TempFile("many.rec", kPanelHeader + Reports(200));
     const std::string cut = testing::TempDir() + "cut.rec";
     std::remove(cut.c_str());
-    const std::string command = "sh -c 'ulimit -f 2; trap \"\" XFSZ; exec " + std::string(QZDEV_TOOL) +
-                                " record --duration 5 --output " + cut + " --simulate " + many + "' 2>&1";
-    const ToolRun said = qzdev::test::RunCommand(command);
+    ProgramCall record(QZDEV_TOOL, qzdev::test::Words("record --duration 5 --output " + cut + " --simulate " + many));
+    record.errorsIntoOutput = true;
+    if (!qzdev::test::LimitFileSize(record, 2)) GTEST_SKIP() << "this system has no file size limit for a process";
+    const qzdev::test::ProgramResult said = qzdev::test::RunProgram(record);
     EXPECT_EQ(said.status, 1) << said.out;
     EXPECT_NE(said.out.find("cannot write the recording: File too large"), std::string::npos) << said.out;
     std::ifstream cutFile(cut);
@@ -392,8 +399,7 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     const std::string devices = kV1 + " " + kV2;
     const std::string out = testing::TempDir() + "chosen.rec";
     std::remove(out.c_str());
-    const std::string one = TempFile("answer-one.txt", "1\n");
-    const ToolRun chosen = Tool("record --duration 0 --output " + out + " " + devices + " < " + one, true);
+    const ToolRun chosen = Tool("record --duration 0 --output " + out + " " + devices, true, "", "1\n");
     EXPECT_EQ(chosen.status, 0) << chosen.out;
     EXPECT_NE(chosen.out.find("  0: unit 12 0  QZ-ZEPHAL"), std::string::npos) << chosen.out;
     EXPECT_NE(chosen.out.find("  1: unit 12 1  QZ-ZEPHAL"), std::string::npos) << chosen.out;
@@ -401,8 +407,7 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
         << chosen.out;
     EXPECT_NE(Tool("list --simulate " + out).out.find(" version=2.00 "), std::string::npos);
 
-    const std::string bad = TempFile("answer-bad.txt", "2\n");
-    const ToolRun refused = Tool("record --duration 0 " + devices + " < " + bad, true);
+    const ToolRun refused = Tool("record --duration 0 " + devices, true, "", "2\n");
     EXPECT_EQ(refused.status, 1) << refused.out;
     EXPECT_NE(refused.out.find("[0-1]: \nqzdev record: no device chosen (a number from 0 to 1 was asked for)"),
               std::string::npos)
