@@ -10,7 +10,8 @@ namespace qzdev::platform {
 // thread. A reader that has gone away (a closed pipe) loses the text and
 // nothing else: the write never raises the broken-pipe signal for the
 // process, and the process's own signal dispositions stay as they are.
-// False when the text could not be written.
+// False when the text could not be written, errno telling why (EPIPE on
+// every system when the reader has gone).
 bool WriteStandardOutput(std::string_view text);
 
 // For threads the library owns, at their start: the broken-pipe signal is

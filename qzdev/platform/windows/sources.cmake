@@ -13,5 +13,7 @@ target_sources(qzdev_core PRIVATE
   platform/windows/windows_bus.cpp
   platform/windows/program_loop.cpp
   platform/windows/standard_output.cpp
-  platform/windows/line_file.cpp)
+  platform/windows/line_file.cpp
+  platform/windows/system_error_text.cpp
+  platform/windows/open_problem.cpp)
 target_link_libraries(qzdev_core PUBLIC hid setupapi)
