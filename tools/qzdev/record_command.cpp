@@ -15,8 +15,9 @@
 
 #include "command_line.h"
 #include "device_target.h"
-#include "simulation.h"
+#include "io/unit.h"
 #include "qzdev_internal.h"
+#include "simulation.h"
 
 namespace qzdev::tool {
 
@@ -121,11 +122,13 @@ std::optional<std::string> FindPath(const RecordOptions& options, std::istream& 
     const std::string& word = options.device.front();
     const DeviceTarget target = FindDeviceTarget(*platform::SelectedBus(), word);
     if (target.kind == TargetKind::Interface) return target.path;
+    // Shown whole when it could be a device path.
+    const std::string shown = text::Excerpt(word, kMaxDevicePathLength);
     std::error_code error;
     if (target.kind == TargetKind::NotHid || std::filesystem::exists(word, error))
-        err << "qzdev record: " << text::Excerpt(word) << ": not a HID device (no present HID interface has it)\n";
+        err << "qzdev record: " << shown << ": not a HID device (no present HID interface has it)\n";
     else
-        err << "qzdev record: " << text::Excerpt(word)
+        err << "qzdev record: " << shown
             << ": no such device (a device file, a path as 'qzdev list --all' prints it, or '<type> <index>')\n";
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/windows/hid_api.h"
+#include "text.h"
 
 #include <setupapi.h>
 
@@ -57,6 +58,22 @@ std::unique_ptr<InterfaceSet> PresentHidInterfaces() {
     HDEVINFO set = SetupDiGetClassDevsA(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<SetupDiInterfaceSet>(set, hidClass);
+}
+
+bool IsPresentHidInterface(const std::string& path) {
+    const std::unique_ptr<InterfaceSet> set = PresentHidInterfaces();
+    if (!set) return true;  // unknown: let the open itself say
+    std::string present;
+    for (size_t index = 0;; ++index) {
+        switch (set->member(index, present)) {
+        case MemberStatus::Ok:
+            if (text::EqualIgnoringAsciiCase(present, path)) return true;
+            break;
+        case MemberStatus::NoMoreItems: return false;
+        case MemberStatus::Error:
+        case MemberStatus::DetailFailed: break;
+        }
+    }
 }
 
 }  // namespace qzdev::platform::windows

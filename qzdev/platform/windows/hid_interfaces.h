@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/hid_bus.h"
 
@@ -11,5 +12,9 @@ namespace qzdev::platform::windows {
 
 // Null when the system gives no set.
 std::unique_ptr<InterfaceSet> PresentHidInterfaces();
+
+// Whether a present interface has `path` (letter case aside); true when the
+// system gives no set, so that the caller's own attempt decides.
+bool IsPresentHidInterface(const std::string& path);
 
 }  // namespace qzdev::platform::windows

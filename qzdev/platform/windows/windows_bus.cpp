@@ -1,11 +1,14 @@
 // The Windows backend: HID interfaces through SetupAPI and hid.dll, device
 // events through the notification window (notify_window.h).
+#include <windows.h>
+
 #include <memory>
 
 #include "platform/hid_bus.h"
 #include "platform/windows/hid_handle.h"
 #include "platform/windows/hid_interfaces.h"
 #include "platform/windows/notify_window.h"
+#include "platform/windows/open_problem.h"
 
 namespace qzdev::platform {
 
@@ -39,6 +42,21 @@ public:
     // Events come through the client's message loop, not a descriptor.
     int eventDescriptor() const override { return -1; }
     std::vector<DeviceEvent> takeEvents() override { return TakeWindowEvents(); }
+
+    // Windows has no device files: a name the user gives that opens as a
+    // character device ("NUL", "\\.\COM1") and is no present interface is
+    // a device, but not a HID one. Present interface paths are found by
+    // the caller's own walk.
+    NodeKind interfaceOfNode(const std::string& file, std::string& /*path*/) override {
+        const HANDLE handle = CreateFileA(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                          0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return NodeKind::NotANode;
+        const bool device = GetFileType(handle) == FILE_TYPE_CHAR;
+        CloseHandle(handle);
+        if (!device || IsPresentHidInterface(file)) return NodeKind::NotANode;
+        return NodeKind::NotHid;
+    }
+    OpenProblem openProblem(const std::string& path) override { return DiagnoseOpen(path); }
 };
 
 }  // namespace
