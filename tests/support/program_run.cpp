@@ -66,7 +66,7 @@ bool RunningProgram::WaitForOutput(std::string_view text, std::chrono::milliseco
     return Text(0).find(text) != std::string::npos;
 }
 
-void RunningProgram::Interrupt() { child_->Interrupt(); }
+bool RunningProgram::Interrupt() { return child_->Interrupt(); }
 
 ProgramResult RunningProgram::Finish() {
     ProgramResult result;

@@ -62,8 +62,9 @@ public:
     // True once `text` is in the standard output (errors included when
     // folded in); false when the output ended or `patience` ran out first.
     bool WaitForOutput(std::string_view text, std::chrono::milliseconds patience);
-    // What Ctrl-C at the program's console sends it.
-    void Interrupt();
+    // What Ctrl-C at the program's console sends it; false when the system
+    // did not take it (Windows: the test has no console to send it through).
+    bool Interrupt();
     // Waits for the program to end and for all of its output.
     ProgramResult Finish();
 
@@ -105,7 +106,7 @@ public:
     virtual void CloseOutput(Output which) = 0;
     // Writes all of `input` and closes standard input.
     virtual void WriteInputAndClose(const std::string& input) = 0;
-    virtual void Interrupt() = 0;
+    virtual bool Interrupt() = 0;
     virtual void Kill() = 0;
     // Waits for the end; the exit status, -1 for an end by a signal.
     virtual int Wait() = 0;

@@ -109,7 +109,7 @@ public:
         CloseOnce(input_);
     }
 
-    void Interrupt() override { kill(pid_, SIGINT); }
+    bool Interrupt() override { return kill(pid_, SIGINT) == 0; }
 
     void Kill() override {
         std::lock_guard hold(waitLock_);

@@ -136,8 +136,10 @@ public:
     }
 
     // Ctrl-C cannot be sent to one process group; Ctrl-Break can, and a
-    // console program's handler takes both the same way.
-    void Interrupt() override { GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_.dwProcessId); }
+    // console program's handler takes both the same way. It goes through
+    // the console the test and the program share: without one (a test run
+    // by a service, or under wine) there is nothing to send it through.
+    bool Interrupt() override { return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process_.dwProcessId) != 0; }
 
     void Kill() override {
         if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 255);

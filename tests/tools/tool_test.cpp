@@ -1,6 +1,7 @@
 // The qzdev tool run as a user runs it: commands, output lines, exit statuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -412,4 +413,37 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     EXPECT_NE(refused.out.find("[0-1]: \nqzdev record: no device chosen (a number from 0 to 1 was asked for)"),
               std::string::npos)
         << refused.out;
+}
+
+// Ctrl-C ends a session that would run on: the lines so far stand, the
+// status is 0, and a recording holds what came and plays.
+TEST(Tool, CtrlCEndsMonitorReplayAndRecordCleanly) {
+    // One report now, the next ten minutes later: only an interrupt ends
+    // the sessions before it.
+    const std::string longRecording = TempFile("long.rec", kPanelHeader +
+                                                               "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
+                                                               "E: 600.000000 8 01 00 00 00 00 00 00 02\n");
+    struct Case {
+        std::string args;
+        std::string before;  // on standard output before the interrupt
+        std::string after;   // on standard error after it
+    };
+    const Case cases[] = {
+        {"monitor --simulate " + longRecording, "switches=1\n", ""},
+        {"replay --realtime " + longRecording, "switches=1\n", ""},
+        {"record --simulate " + longRecording, "\nE: ", "qzdev record: 1 report recorded\n"},
+    };
+    std::string recorded;
+    for (const Case& c : cases) {
+        RunningProgram program(ProgramCall(QZDEV_TOOL, qzdev::test::Words(c.args)));
+        ASSERT_TRUE(program.WaitForOutput(c.before, std::chrono::seconds(30))) << c.args;
+        if (!program.Interrupt()) GTEST_SKIP() << "no console to send Ctrl-C through";
+        const qzdev::test::ProgramResult run = program.Finish();
+        EXPECT_EQ(run.status, 0) << c.args << "\n" << run.out << run.err;
+        EXPECT_EQ(run.out.find("switches=2"), std::string::npos) << c.args << "\n" << run.out;
+        EXPECT_NE(run.err.find(c.after), std::string::npos) << c.args << "\n" << run.err;
+        recorded = run.out;
+    }
+    EXPECT_NE(recorded.find("\n# 1 report recorded\n"), std::string::npos) << recorded;
+    EXPECT_NE(Tool("replay " + TempFile("interrupted.rec", recorded)).out.find("switches=1\n"), std::string::npos);
 }

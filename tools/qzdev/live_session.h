@@ -51,6 +51,8 @@ public:
     void HandleEvents();
     // Ends Run from any thread.
     void finish();
+    // Blocks until Ctrl-C or finish(). Any thread.
+    void waitUntilStopped() const { stop_.wait(); }
 
 private:
     static int OnInput(int type, uint16_t index, const void* record);

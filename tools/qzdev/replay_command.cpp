@@ -1,5 +1,7 @@
 // qzdev replay: plays the timed input reports of recording files into the
 // simulated bus, in time order, no faster than the units read them.
+#include <thread>
+
 #include "command_line.h"
 #include "list_command.h"
 #include "live_session.h"
@@ -47,11 +49,21 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
 
     // The device events of each pull and plug are handled before the next
     // line, so their change lines come in time order too.
-    MakePlayer(simulation, realtime ? platform::sim::PlayPace::Recorded : platform::sim::PlayPace::AsRead,
-               [&](const platform::sim::PlayStep& step) {
-                   if (step.kind != platform::sim::PlayStep::Kind::Report) session.HandleEvents();
-               })
-        ->Play();
+    const std::unique_ptr<platform::sim::RecordingPlayer> player =
+        MakePlayer(simulation, realtime ? platform::sim::PlayPace::Recorded : platform::sim::PlayPace::AsRead,
+                   [&](const platform::sim::PlayStep& step) {
+                       if (step.kind != platform::sim::PlayStep::Kind::Report) session.HandleEvents();
+                   });
+    // The player plays on this thread, which handles the device events; Ctrl-C
+    // reaches it through a thread that stops it, since a signal handler may
+    // not.
+    std::thread stopper([&] {
+        session.waitUntilStopped();
+        player->Stop();
+    });
+    player->Play();
+    session.finish();  // the stopper's wait ends when the play did
+    stopper.join();
     session.Close();
     return kExitOk;
 }
