@@ -4,4 +4,5 @@ target_sources(qzdev_core PRIVATE
   descriptor/items.cpp
   descriptor/item_listing.cpp
   descriptor/builder.cpp
-  descriptor/parser.cpp)
+  descriptor/parser.cpp
+  descriptor/rebuilt_descriptor.cpp)

@@ -1,5 +1,7 @@
 #include "device_target.h"
 
+#include "descriptor/rebuilt_descriptor.h"
+
 namespace qzdev::tool {
 
 DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word) {
@@ -28,6 +30,25 @@ bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::v
         problem = "the report descriptor cannot be read from the device";
         return false;
     }
+    return true;
+}
+
+bool RecordableDescriptor(platform::HidHandle& handle, std::vector<uint8_t>& bytes, bool& rebuilt,
+                          std::string& problem) {
+    rebuilt = false;
+    if (handle.reportDescriptor(bytes) && !bytes.empty()) return true;
+    HidCapabilityRecord record;
+    std::string why;
+    if (!handle.capabilities(record, why)) {
+        problem = "the report descriptor cannot be read from the device, nor its capabilities: " + why;
+        return false;
+    }
+    bytes = descriptor::RebuiltDescriptor(record, why);
+    if (bytes.empty()) {
+        problem = "the system gives no report descriptor, and " + why;
+        return false;
+    }
+    rebuilt = true;
     return true;
 }
 

@@ -26,4 +26,11 @@ DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word);
 bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::vector<uint8_t>& bytes,
                           std::string& problem);
 
+// The descriptor a recording of the open interface carries: the device's
+// own, or, where the system gives none (Windows), one made from the
+// capabilities it reports that a replay parses back to them (`rebuilt` set).
+// False, with why in `problem`, when there is neither.
+bool RecordableDescriptor(platform::HidHandle& handle, std::vector<uint8_t>& bytes, bool& rebuilt,
+                          std::string& problem);
+
 }  // namespace qzdev::tool

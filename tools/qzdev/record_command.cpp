@@ -153,7 +153,7 @@ std::optional<drivers::OpenRead> FeatureRead(const platform::DeviceAttributes& a
 }
 
 std::vector<std::string> HeaderLines(platform::HidBus& bus, platform::HidHandle& handle, const std::string& path,
-                                     const std::vector<uint8_t>& descriptor,
+                                     const std::vector<uint8_t>& descriptor, bool rebuilt,
                                      const std::optional<ParsedDescriptor>& parsed) {
     std::vector<std::string> lines;
     const std::optional<platform::InterfaceDetails> details = bus.interfaceDetails(path);
@@ -166,6 +166,11 @@ std::vector<std::string> HeaderLines(platform::HidBus& bus, platform::HidHandle&
     lines.push_back("#\n");
     lines.push_back("# Recorded by qzdev record " QZDEV_VERSION_TEXT "\n");
     lines.push_back("# Path: " + text::EscapedControlBytes(path) + '\n');
+    if (rebuilt) {
+        lines.push_back("# The system gives no report descriptor: the one below is made from the capabilities\n");
+        lines.push_back("# it reports. A replay derives the same capabilities; where the fields lie in their\n");
+        lines.push_back("# reports and where padding is are not among them, and are laid out anew.\n");
+    }
     if (details && !details->node.empty())
         lines.push_back("# Node: " + text::EscapedControlBytes(details->node) + '\n');
     lines.push_back(HexLine("R: " + std::to_string(descriptor.size()), descriptor));
@@ -323,15 +328,16 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
         return kExitFailed;
     }
     std::vector<uint8_t> descriptor;
-    if (!handle->reportDescriptor(descriptor) || descriptor.empty()) {
-        err << "qzdev record: " << shown << ": the report descriptor cannot be read from the device\n";
+    bool rebuilt = false;
+    std::string problem;
+    if (!RecordableDescriptor(*handle, descriptor, rebuilt, problem)) {
+        err << "qzdev record: " << shown << ": " << problem << '\n';
         return kExitFailed;
     }
     std::optional<ParsedDescriptor> parsed{ParsedDescriptor{}};
     DescriptorError descriptorError;
     if (!ParseReportDescriptor(descriptor, *parsed, descriptorError)) parsed.reset();
 
-    std::string problem;
     std::unique_ptr<platform::LineFile> file;
     if (options.output) {
         bool exists = false;
@@ -346,11 +352,11 @@ int RunRecordCommand(const std::vector<std::string>& args, std::istream& in, std
     } else {
         file = platform::StandardOutputLineFile();
         if (!file) {
-            err << "qzdev record: writing recordings is not available on this platform yet\n";
+            err << "qzdev record: the program has no standard output to write the recording to (--output FILE)\n";
             return kExitFailed;
         }
     }
-    for (const std::string& line : HeaderLines(bus, *handle, *path, descriptor, parsed)) {
+    for (const std::string& line : HeaderLines(bus, *handle, *path, descriptor, rebuilt, parsed)) {
         if (!file->writeLine(line, problem)) {
             err << "qzdev record: cannot write the recording: " << problem << '\n';
             return kExitFailed;
