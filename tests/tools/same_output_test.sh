@@ -40,7 +40,7 @@ done
 v1="--simulate $models/zephal-v1.rec"
 v2="--simulate $models/zephal-v2.rec"
 
-for command in "" list monitor replay panel caps; do
+for command in "" list monitor replay panel caps record; do
     same $command --help
     same $command --version
 done
