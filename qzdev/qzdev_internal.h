@@ -16,6 +16,8 @@
 #include "descriptor/parser.h"
 // A report descriptor listed item by item (the comments of a recording).
 #include "descriptor/item_listing.h"
+// A descriptor made of the capabilities where the system gives none (record).
+#include "descriptor/rebuilt_descriptor.h"
 // The autopilot panel's report layouts, for the virtual panels.
 #include "drivers/zephal_panel.h"
 // The simulated HID bus, its recordings and their player (--simulate,

@@ -121,27 +121,12 @@ HidCapabilityRecord AsWindowsReportsIt(const HidCapabilityRecord& record) {
     for (HidCapabilityLists& lists : seen.collection.lists) {
         for (HidCapability& cap : lists.value) cap.bytePosition = cap.bitPosition = 0;
         for (HidCapability& cap : lists.button) {
-            const HidCapability common = cap;
-            cap = HidCapability{};
-            cap.usagePage = common.usagePage;
-            cap.reportId = common.reportId;
-            cap.isAlias = common.isAlias;
-            cap.bitField = common.bitField;
-            cap.linkCollection = common.linkCollection;
-            cap.linkUsage = common.linkUsage;
-            cap.linkUsagePage = common.linkUsagePage;
-            cap.isRange = common.isRange;
-            cap.isStringRange = common.isStringRange;
-            cap.isDesignatorRange = common.isDesignatorRange;
-            cap.isAbsolute = common.isAbsolute;
-            cap.usageMin = common.usageMin;
-            cap.usageMax = common.usageMax;
-            cap.stringMin = common.stringMin;
-            cap.stringMax = common.stringMax;
-            cap.designatorMin = common.designatorMin;
-            cap.designatorMax = common.designatorMax;
-            cap.dataIndexMin = common.dataIndexMin;
-            cap.dataIndexMax = common.dataIndexMax;
+            cap.bytePosition = cap.bitPosition = 0;
+            cap.bitSize = cap.reportCount = 0;
+            cap.logicalMin = cap.logicalMax = cap.physicalMin = cap.physicalMax = 0;
+            cap.units = 0;
+            cap.unitsExp = 0;
+            cap.hasNull = false;
         }
     }
     return seen;

@@ -1,7 +1,5 @@
 #include "device_target.h"
 
-#include "descriptor/rebuilt_descriptor.h"
-
 namespace qzdev::tool {
 
 DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word) {

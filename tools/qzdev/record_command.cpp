@@ -15,7 +15,6 @@
 
 #include "command_line.h"
 #include "device_target.h"
-#include "io/unit.h"
 #include "qzdev_internal.h"
 #include "simulation.h"
 
@@ -24,6 +23,9 @@ namespace qzdev::tool {
 namespace {
 
 constexpr const char* kCommandName = "record";
+// The longest device path the library keeps (what QZDEV_GetDeviceInfo
+// gives, its terminator aside).
+constexpr size_t kDevicePathLimit = sizeof(DeviceInfo::devicePath) - 1;
 constexpr size_t kReadBufferBytes = 4096;
 // After a read that failed with the device still there, the next waits
 // this long, so a device that keeps failing does not spin a core.
@@ -123,7 +125,7 @@ std::optional<std::string> FindPath(const RecordOptions& options, std::istream& 
     const DeviceTarget target = FindDeviceTarget(*platform::SelectedBus(), word);
     if (target.kind == TargetKind::Interface) return target.path;
     // Shown whole when it could be a device path.
-    const std::string shown = text::Excerpt(word, kMaxDevicePathLength);
+    const std::string shown = text::Excerpt(word, kDevicePathLimit);
     std::error_code error;
     if (target.kind == TargetKind::NotHid || std::filesystem::exists(word, error))
         err << "qzdev record: " << shown << ": not a HID device (no present HID interface has it)\n";
