@@ -1,8 +1,10 @@
 #!/bin/sh
 # The wine environment of one build tree, for its Windows tests:
-#   wine-env.sh start DIR   an Xvfb display (wine needs one for any window,
+#   wine-env.sh start DIR [DESKTOP]
+#                           an Xvfb display (wine needs one for any window,
 #                           the hidden ones included), the wine prefix DIR/prefix
-#                           (made once, kept), a persistent wine server
+#                           (made once, kept), a persistent wine server and,
+#                           with DESKTOP (wine-desktop.exe), its desktop
 #   wine-env.sh stop DIR    the server and the display ended
 # Only the processes started here are stopped: the server through its own
 # prefix, Xvfb by the process id it was given.
@@ -54,6 +56,17 @@ start)
     # Wine's own services start with the first program and live as long as
     # the server: started here, they hold no test's output open.
     "$wine" wineboot </dev/null >/dev/null 2>&1
+    # The desktop, held by a program of its own (wine-desktop.c says why).
+    if [ -n "${3:-}" ]; then
+        rm -f "$dir/desktop.ready"
+        "$wine" "$3" "$dir/desktop.ready" </dev/null >/dev/null 2>&1 &
+        waited=0
+        while [ ! -f "$dir/desktop.ready" ]; do
+            [ $waited -lt 300 ] || { echo "wine-env: the desktop did not come up" >&2; exit 1; }
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+    fi
     echo "wine-env: display :$number, prefix $dir/prefix"
     ;;
 stop)
