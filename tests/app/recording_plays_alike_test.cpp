@@ -4,7 +4,6 @@
 // bus) and the panel check's simulate mode. Each must deliver the same input
 // and change lines in the same order.
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <chrono>
 #include <mutex>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "platform/hid_bus.h"
+#include "platform/program_loop.h"
+#include "platform/wake_event.h"
 #include "qzdev.h"
 #include "record_layout.h"
 #include "simulated_panels.h"
@@ -86,19 +87,18 @@ int OnChange(int type, uint16_t index, int event) {
     return 0;
 }
 
-char g_instance;  // non-null: the library's device events are on
-
 std::vector<std::string> SimulateModeLines(const std::string& file) {
     std::string error;
     std::unique_ptr<SimulatedPanels> panels = SimulatedPanels::Load({file}, error);
     EXPECT_TRUE(panels) << error;
     if (!panels) return {};
     panels->Use();
-    EXPECT_EQ(QZDEV_Init(&g_instance), 0);
+    EXPECT_EQ(QZDEV_Init(qzdev::platform::ProgramInstance()), 0);
     QZDEV_SetInputCallback(OnInput);
     QZDEV_SetDeviceChangeCallback(OnChange);
     panels->StartPlaying();
-    // The program's own loop handles the device events.
+    // The program's own loop delivers the device events, the system's way.
+    const qzdev::platform::WakeEvent idle;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
         {
@@ -106,8 +106,7 @@ std::vector<std::string> SimulateModeLines(const std::string& file) {
             if (g_delivered.inputs >= kInputs) break;
         }
         if (std::chrono::steady_clock::now() > giveUp) break;
-        pollfd p{QZDEV_GetEventDescriptor(), POLLIN, 0};
-        if (poll(&p, 1, 20) > 0) QZDEV_HandleEvents();
+        qzdev::platform::WaitDeliveringEvents(idle, std::chrono::milliseconds(20));
     }
     QZDEV_Close();
     panels->StopPlaying();

@@ -2,15 +2,11 @@
 # its Qt dialog on Qt's offscreen platform
 
 # How the dialog's tests get device events (the event descriptor, or
-# messages), in a file per system. The recording test runs the tool as a
-# child process the POSIX way.
+# messages), in a file per system.
 if(WIN32)
   set(ZEPHALCHK_TEST_SYSTEM windows)
-  set(ZEPHALCHK_POSIX_TESTS)
 else()
   set(ZEPHALCHK_TEST_SYSTEM posix)
-  set(ZEPHALCHK_POSIX_TESTS ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../support/tool_output.cpp ${QZDEV_PROGRAM_RUN})
 endif()
 set(ZEPHALCHK_DEVICE_EVENTS ${CMAKE_CURRENT_LIST_DIR}/device_events_${ZEPHALCHK_TEST_SYSTEM}.cpp)
 
@@ -27,7 +23,9 @@ if(TARGET zephalchk_logic)
     ${CMAKE_CURRENT_LIST_DIR}/simulate_mode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resource_script_test.cpp
-    ${ZEPHALCHK_POSIX_TESTS}
+    ${CMAKE_CURRENT_LIST_DIR}/recording_plays_alike_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/tool_output.cpp
+    ${QZDEV_PROGRAM_RUN}
     ${QZDEV_TEST_SUPPORT})
   target_link_libraries(app_dialog_test PRIVATE zephalchk_logic zephalchk_simulation)
   # The same recording is played by the tool too.
