@@ -53,6 +53,12 @@ start)
         cp /usr/share/wine/fonts/sserife.fon "$fonts/"
     fi
     "$server" -p </dev/null >/dev/null 2>&1
+    # A program that crashes ends with its backtrace on standard error instead
+    # of holding its test in wine's crash dialog until the test's timeout.
+    if [ ! -f "$dir/prefix/crash-dialog-off" ]; then
+        "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            </dev/null >/dev/null 2>&1 && touch "$dir/prefix/crash-dialog-off"
+    fi
     # Wine's own services start with the first program and live as long as
     # the server: started here, they hold no test's output open.
     "$wine" wineboot </dev/null >/dev/null 2>&1

@@ -65,15 +65,6 @@ inline constexpr int kTotalSlots = [] {
     return total;
 }();
 
-static_assert(
-    [] {
-        for (const ProductRow& row : kProductTable)
-            if (row.device->makeUnit == nullptr && RecordSize(row.device->record) > drivers::kMaxStoredRecord)
-                return false;
-        return true;
-    }(),
-    "a record that RecordDriver keeps is larger than its room");
-
 // The row of a type code; null for a code outside 1 to 18, or 16.
 constexpr const ProductRow* ProductRowForType(int typeCode) {
     for (const ProductRow& row : kProductTable)

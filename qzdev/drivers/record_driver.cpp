@@ -34,6 +34,12 @@ UnitPtr OpenedIfHid(UnitPtr unit, platform::HidBus& bus) {
 
 UnitPtr MakeDriver(const DeviceDescription& device, platform::HidBus& bus, std::string_view devicePath) {
     if (device.makeUnit != nullptr) return device.makeUnit(bus, devicePath);
+    // RecordDriver keeps a type's last record in a fixed room; the product
+    // table's test holds every type it runs to that room. (Checked here, not
+    // at compile time: whether a factory is null is no constant expression
+    // when null-pointer checks are kept, as the undefined-behaviour
+    // sanitizer's build keeps them.)
+    if (RecordSize(device.record) > kMaxStoredRecord) return nullptr;
     return OpenedIfHid(UnitPtr(new RecordDriver(device, devicePath)), bus);
 }
 

@@ -7,6 +7,7 @@
 
 #include "qzdev.h"
 #include "qzdev_internal.h"
+#include "list_command.h"
 
 namespace qzdev::tool {
 
@@ -58,7 +59,7 @@ LiveSession::~LiveSession() {
     g_session = nullptr;
 }
 
-bool LiveSession::Open(bool printInput, std::ostream& err) {
+bool LiveSession::Open(bool printInput, std::ostream& err, std::ostream* unitLines) {
     printInput_ = printInput;
     // The devices of --simulate, else those of QZDEV_SIMULATE: the same
     // simulated devices, whichever way they were named.
@@ -72,6 +73,7 @@ bool LiveSession::Open(bool printInput, std::ostream& err) {
     }
     QZDEV_Init(platform::ProgramInstance());
     open_ = true;
+    if (unitLines != nullptr) PrintUnitLines(*unitLines);
     const bool inputOn = QZDEV_SetInputCallback(OnInput) != 0;
     QZDEV_SetDeviceChangeCallback(OnChange);
     if (!inputOn && printInput) {

@@ -30,8 +30,11 @@ public:
 
     // QZDEV_Init with events, then the callbacks. `printInput`: print
     // "input" and "change" lines (monitor, replay); false, said on `err`,
-    // when the input callback cannot be registered then.
-    bool Open(bool printInput, std::ostream& err);
+    // when the input callback cannot be registered then. `unitLines`: where
+    // the unit lines go, printed before the callbacks are registered, since
+    // devices that wait for a program's input callback (QZDEV_SIMULATE)
+    // start sending as soon as it is there.
+    bool Open(bool printInput, std::ostream& err, std::ostream* unitLines = nullptr);
     void Close();
 
     // While held, "out" lines wait and are printed in order on release, so

@@ -62,8 +62,7 @@ int RunMonitorCommand(const std::vector<std::string>& args, std::ostream& out, s
     if (!UseSimulateFiles(simulate, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
     if (count) session.setInputLimit(*count);
-    if (!session.Open(true, err)) return kExitFailed;
-    PrintUnitLines(out);
+    if (!session.Open(true, err, &out)) return kExitFailed;
 
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (timeout)

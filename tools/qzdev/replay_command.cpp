@@ -44,8 +44,7 @@ int RunReplayCommand(const std::vector<std::string>& args, std::ostream& out, st
     Simulation simulation;
     if (!StartSimulation(files, simulation, err)) return kExitUsage;
     LiveSession session(simulation);
-    if (!session.Open(true, err)) return kExitFailed;
-    PrintUnitLines(out);
+    if (!session.Open(true, err, &out)) return kExitFailed;
 
     // The device events of each pull and plug are handled before the next
     // line, so their change lines come in time order too.
