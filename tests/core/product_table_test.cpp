@@ -19,8 +19,9 @@ TEST(ProductTable, RowsAreInIdentificationOrderAndCoverEveryType) {
         types.insert(row.typeCode);
         firstSlots.insert(row.firstSlot);
         ASSERT_NE(row.device->decodeInput, nullptr) << row.device->driverName;
-        if (row.device->makeUnit == nullptr)  // run by RecordDriver, which keeps the record in a fixed room
+        if (row.device->makeUnit == nullptr) {  // run by RecordDriver, which keeps the record in a fixed room
             EXPECT_LE(RecordSize(row.device->record), drivers::kMaxStoredRecord) << row.device->driverName;
+        }
         EXPECT_LE(row.firstSlot + row.slots, kTotalSlots) << row.device->driverName;
         slots += row.slots;
     }
