@@ -3,13 +3,14 @@
 # command's standard output and exit status are the same. Only the line
 # ending differs: the Windows tool ends its lines with CR LF, as Windows
 # programs' text output does, and is compared with the CRs taken out.
-#   same_output_test.sh LINUX_TOOL WINDOWS_TOOL MODEL_DIR
+#   same_output_test.sh LINUX_TOOL WINDOWS_TOOL MODEL_DIR MOUSE_RECORDING
 # Runs the Windows tool through $QZDEV_WINE_RUN. Exit 77 (skipped) when the
 # Linux tool has not been built.
 set -u
 linux=$1
 windows=$2
 models=$3
+mouse=$4
 [ -x "$linux" ] || { echo "no Linux tool at $linux: build it first (scripts/dev windows does)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,6 +70,17 @@ same monitor $v1 --count 2 --timeout 30
     same "QZDEV_SIMULATE=$models/zephal-v2.rec" monitor --count 1 --timeout 30
     same bogus
 }
+
+# Devices whose system withholds the report descriptor, as Windows does: caps
+# prints the capabilities the system reports. The models have values only; the
+# mouse adds buttons and nested link collections.
+for recording in "$models/zephal-v1.rec" "$models/type13.rec" "$mouse"; do
+    withheld=$work/withheld-$(basename "$recording")
+    sed '/^R:/a # qzdev: fault descriptor-withheld' "$recording" >"$withheld"
+    path=$(QZDEV_SIMULATE=$withheld "$linux" list --all 2>/dev/null | sed -n 's/^[a-z]* .*path=\([^ ]*\) .*/\1/p' | head -n 1)
+    same "QZDEV_SIMULATE=$withheld" caps "$path"
+    same "QZDEV_SIMULATE=$withheld" caps --json "$path"
+done
 
 echo "$cases commands compared, $failures differ"
 [ "$failures" -eq 0 ]

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -203,6 +205,63 @@ TEST(Tool, CapsReadsTheDescriptorFromAPresentDevice) {
     const ToolRun fromDevice = Tool("caps '" + path + "'", true, simulate);
     EXPECT_EQ(fromDevice.status, 0) << fromDevice.out;
     EXPECT_EQ(fromDevice.out, fromFile.out);
+}
+
+// A device whose system gives no report descriptor (Windows; here a simulated
+// mouse that withholds it, as Windows does): caps prints the capabilities the
+// system reports, which are the descriptor's less the field positions and the
+// buttons' sizes and ranges, and says so.
+TEST(Tool, CapsOfADeviceWithoutADescriptorAreThoseTheSystemReport) {
+    const std::string given = std::string(QZDEV_TEST_DATA_DIR) + "/recordings/mouse-3-button.hid";
+    std::ifstream file(given, std::ios::binary);
+    const std::string mouse{std::istreambuf_iterator<char>(file), {}};
+    // The fault line belongs to the device's header: after its R: line.
+    const auto simulateWith = [&](const std::string& fault) {
+        std::string text = mouse;
+        text.insert(text.find('\n', text.find("\nR: ") + 1) + 1, "# qzdev: fault " + fault + "\n");
+        return "QZDEV_SIMULATE=" + TempFile("caps-" + fault + ".rec", text);
+    };
+    const std::string simulate = simulateWith("descriptor-withheld");
+    const ToolRun listed = Tool("list --all", false, simulate);
+    size_t from = listed.out.find("other path=");
+    ASSERT_NE(from, std::string::npos) << listed.out;
+    from += 11;
+    const std::string path = listed.out.substr(from, listed.out.find(' ', from) - from);
+    const std::string note =
+        "Not known without a report descriptor (the system gives none): where each field lies in its report, the "
+        "buttons' sizes and logical ranges, and which of the device's top-level collections this is";
+
+    std::string listing = Tool("caps " + given).out;
+    const std::string heading = "Top-level collection 0 of 1";
+    ASSERT_EQ(listing.rfind(heading, 0), 0u) << listing;
+    listing = "Top-level collection" + listing.substr(heading.size());
+    listing.insert(listing.find('\n') + 1, note + "\n");
+    listing = std::regex_replace(listing, std::regex("  at byte \\d+ bit \\d+"), "");
+    listing = std::regex_replace(listing, std::regex("(  button .*)  \\d+ x \\d+ bit  logical -?\\d+\\.\\.-?\\d+"), "$1");
+    const ToolRun fromDevice = Tool("caps '" + path + "'", true, simulate);
+    EXPECT_EQ(fromDevice.status, 0);
+    EXPECT_EQ(fromDevice.out, listing);
+
+    nlohmann::json json = nlohmann::json::parse(Tool("caps --json " + given).out);
+    for (const char* kind : {"input", "output", "feature"}) {
+        for (auto& button : json[kind]["button"]) {
+            for (const char* key : {"bit_size", "report_count", "logical_min", "logical_max"}) button.erase(key);
+        }
+    }
+    json["not_known"] = note;
+    EXPECT_EQ(nlohmann::json::parse(Tool("caps --json '" + path + "'", false, simulate).out), json);
+
+    // Only the interface's own collection is known; a device that gives
+    // neither its descriptor nor its capabilities is named with why.
+    const ToolRun other = Tool("caps --collection 1 '" + path + "'", true, simulate);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.out.find(": no top-level collection 1 (the system gives no report descriptor"), std::string::npos)
+        << other.out;
+    const ToolRun neither = Tool("caps '" + path + "'", true, simulateWith("descriptor-unreadable"));
+    EXPECT_EQ(neither.status, 1);
+    EXPECT_NE(neither.out.find("the report descriptor cannot be read from the device, nor its capabilities"),
+              std::string::npos)
+        << neither.out;
 }
 
 TEST(Tool, EveryCommandHasHelpAndVersion) {

@@ -96,8 +96,8 @@ std::vector<TestDevice> LoadTestDevices(const std::string& dir, std::vector<std:
                 continue;
             }
             const auto& f = model.faults;
-            if (f.openFails || f.descriptorUnreadable || f.featureGetFails || f.sendFailures || f.readsFail ||
-                f.detailFails)
+            if (f.openFails || f.descriptorUnreadable || f.descriptorWithheld || f.featureGetFails || f.sendFailures ||
+                f.readsFail || f.detailFails)
                 notes.push_back(device.label + ": its simulated faults are not played through uhid");
             device.serial = model.serialNumber.value_or("").substr(0, kMaxKernelString);
 

@@ -1,7 +1,8 @@
 // qzdev caps: reads a report descriptor (hex text, a C array, the binary
-// file, or a recording) and prints the capabilities that the descriptor
-// parser derives for one top-level collection, as a listing or as one JSON
-// object.
+// file, a recording, or a device's own) and prints the capabilities that the
+// descriptor parser derives for one top-level collection, as a listing or as
+// one JSON object. A device whose system gives no descriptor (Windows) has
+// the capabilities the system reports printed instead, as far as they go.
 #include "caps_command.h"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ void PrintUsage(std::ostream& out) {
            "  a hid-recorder recording, whose first device's R: line is read\n"
            "Without FILE, or with '-', the descriptor is read from standard input.\n"
            "DEVICE is a HID interface's device file (/dev/hidraw3) or its path as\n"
-           "'qzdev list --all' prints it: the descriptor is read from the device.\n"
+           "'qzdev list --all' prints it: the descriptor is read from the device. Where\n"
+           "the system gives none (Windows), the capabilities it reports are printed,\n"
+           "with a line that says what they leave out.\n"
            "  --json           print one JSON object instead of a listing\n"
            "  --collection N   the top-level collection to print, 0 to 65535 (default 0)\n";
 }
@@ -147,24 +150,40 @@ bool ReadDescriptor(std::string_view content, const std::string& inputName, std:
 
 constexpr const char* kKindNames[kReportKindCount] = {"input", "output", "feature"};
 
-void PrintJsonCapability(std::ostream& out, const HidCapability& cap) {
+// Where the capabilities come from, and so how much of them is known: a
+// report descriptor tells everything; the capabilities a system reports
+// where it gives no descriptor (Windows) leave out where each field lies
+// and, for buttons, their size, count and logical range.
+enum class CapsSource { Descriptor, SystemReport };
+
+constexpr const char* kNotKnownWithoutDescriptor =
+    "Not known without a report descriptor (the system gives none): where each field lies in its report, the "
+    "buttons' sizes and logical ranges, and which of the device's top-level collections this is";
+
+// Whether a capability's size, count and logical range are known.
+bool SizeKnown(bool isButton, CapsSource source) { return !isButton || source == CapsSource::Descriptor; }
+
+void PrintJsonCapability(std::ostream& out, const HidCapability& cap, bool sizeKnown) {
     out << "{\"usage_page\":" << cap.usagePage << ", \"report_id\":" << unsigned{cap.reportId}
         << ", \"is_range\":" << (cap.isRange ? "true" : "false") << ", \"usage_min\":" << cap.usageMin
-        << ", \"usage_max\":" << cap.usageMax << ", \"bit_size\":" << cap.bitSize
-        << ", \"report_count\":" << cap.reportCount << ", \"logical_min\":" << cap.logicalMin
-        << ", \"logical_max\":" << cap.logicalMax << "}";
+        << ", \"usage_max\":" << cap.usageMax;
+    if (sizeKnown) {
+        out << ", \"bit_size\":" << cap.bitSize << ", \"report_count\":" << cap.reportCount
+            << ", \"logical_min\":" << cap.logicalMin << ", \"logical_max\":" << cap.logicalMax;
+    }
+    out << "}";
 }
 
-void PrintJsonList(std::ostream& out, const char* name, const std::vector<HidCapability>& caps) {
+void PrintJsonList(std::ostream& out, const char* name, const std::vector<HidCapability>& caps, bool sizeKnown) {
     out << "    \"" << name << "\": [";
     for (size_t i = 0; i < caps.size(); ++i) {
         out << (i == 0 ? "\n      " : ",\n      ");
-        PrintJsonCapability(out, caps[i]);
+        PrintJsonCapability(out, caps[i], sizeKnown);
     }
     out << (caps.empty() ? "]" : "\n    ]");
 }
 
-void PrintJson(std::ostream& out, const HidCollectionCaps& collection) {
+void PrintJson(std::ostream& out, const HidCollectionCaps& collection, CapsSource source) {
     const HidCaps& caps = collection.caps;
     out << "{\n"
         << "  \"InputReportByteLength\": " << caps.inputReportByteLength << ",\n"
@@ -179,35 +198,43 @@ void PrintJson(std::ostream& out, const HidCollectionCaps& collection) {
     for (int k = 0; k < kReportKindCount; ++k) {
         const HidCapabilityLists& lists = collection.of(static_cast<ReportKind>(k));
         out << ",\n  \"" << kKindNames[k] << "\": {\n";
-        PrintJsonList(out, "button", lists.button);
+        PrintJsonList(out, "button", lists.button, SizeKnown(true, source));
         out << ",\n";
-        PrintJsonList(out, "value", lists.value);
+        PrintJsonList(out, "value", lists.value, SizeKnown(false, source));
         out << "\n  }";
     }
+    if (source == CapsSource::SystemReport) out << ",\n  \"not_known\": \"" << kNotKnownWithoutDescriptor << '"';
     out << "\n}\n";
 }
 
 std::string Hex4(unsigned value) { return "0x" + text::HexNumber(value & 0xFFFF, 4, text::HexCase::Upper); }
 
-void PrintCapabilityLine(std::ostream& out, const char* type, const HidCapability& cap) {
+void PrintCapabilityLine(std::ostream& out, const char* type, const HidCapability& cap, bool sizeKnown,
+                         CapsSource source) {
     out << "  " << type << "  page " << Hex4(cap.usagePage) << "  report " << unsigned{cap.reportId};
     if (cap.isRange) {
         out << "  usages " << Hex4(cap.usageMin) << ".." << Hex4(cap.usageMax);
     } else {
         out << "  usage " << Hex4(cap.usageMin);
     }
-    out << "  " << cap.reportCount << " x " << cap.bitSize << " bit"
-        << "  logical " << cap.logicalMin << ".." << cap.logicalMax << "  data " << cap.dataIndexMin;
+    if (sizeKnown) {
+        out << "  " << cap.reportCount << " x " << cap.bitSize << " bit"
+            << "  logical " << cap.logicalMin << ".." << cap.logicalMax;
+    }
+    out << "  data " << cap.dataIndexMin;
     if (cap.dataIndexMax != cap.dataIndexMin) out << ".." << cap.dataIndexMax;
-    out << "  link " << cap.linkCollection << "  at byte " << cap.bytePosition << " bit " << cap.bitPosition << '\n';
+    out << "  link " << cap.linkCollection;
+    if (source == CapsSource::Descriptor) out << "  at byte " << cap.bytePosition << " bit " << cap.bitPosition;
+    out << '\n';
 }
 
-void PrintListing(std::ostream& out, const ParsedDescriptor& parsed, size_t index) {
-    const HidCollectionCaps& collection = parsed.collections[index];
+// `heading` names the collection: which one of how many, where that is known.
+void PrintListing(std::ostream& out, const std::string& heading, const HidCollectionCaps& collection,
+                  CapsSource source) {
     const HidCaps& caps = collection.caps;
-    out << "Top-level collection " << index << " of " << parsed.collections.size() << ": usage page "
-        << Hex4(caps.usagePage) << ", usage " << Hex4(caps.usage) << '\n'
-        << "Report byte lengths: input " << caps.inputReportByteLength << ", output " << caps.outputReportByteLength
+    out << heading << ": usage page " << Hex4(caps.usagePage) << ", usage " << Hex4(caps.usage) << '\n';
+    if (source == CapsSource::SystemReport) out << kNotKnownWithoutDescriptor << '\n';
+    out << "Report byte lengths: input " << caps.inputReportByteLength << ", output " << caps.outputReportByteLength
         << ", feature " << caps.featureReportByteLength << '\n'
         << "Link collection nodes: " << caps.numberLinkCollectionNodes << '\n';
     const uint16_t dataIndices[kReportKindCount] = {caps.numberInputDataIndices, caps.numberOutputDataIndices,
@@ -216,8 +243,19 @@ void PrintListing(std::ostream& out, const ParsedDescriptor& parsed, size_t inde
         const HidCapabilityLists& lists = collection.of(static_cast<ReportKind>(k));
         out << kKindNames[k] << ": " << lists.button.size() << " button caps, " << lists.value.size() << " value caps, "
             << dataIndices[k] << " data indices\n";
-        for (const HidCapability& cap : lists.button) PrintCapabilityLine(out, "button", cap);
-        for (const HidCapability& cap : lists.value) PrintCapabilityLine(out, "value ", cap);
+        for (const HidCapability& cap : lists.button)
+            PrintCapabilityLine(out, "button", cap, SizeKnown(true, source), source);
+        for (const HidCapability& cap : lists.value)
+            PrintCapabilityLine(out, "value ", cap, SizeKnown(false, source), source);
+    }
+}
+
+void PrintCollection(std::ostream& out, bool json, const std::string& heading, const HidCollectionCaps& collection,
+                     CapsSource source) {
+    if (json) {
+        PrintJson(out, collection, source);
+    } else {
+        PrintListing(out, heading, collection, source);
     }
 }
 
@@ -283,10 +321,24 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
     // /dev/stdin), is read as the descriptor's text or bytes.
     const DeviceTarget device = fromStdin ? DeviceTarget{} : FindDeviceTarget(*platform::SelectedBus(), *options.file);
     if (device.kind == TargetKind::Interface) {
-        if (!ReadDeviceDescriptor(*platform::SelectedBus(), device.path, bytes, problem)) {
+        DeviceReports reports;
+        if (!ReadDeviceReports(*platform::SelectedBus(), device.path, reports, problem)) {
             err << prefix << text::EscapedControlBytes(problem) << '\n';
             return kExitFailed;
         }
+        if (reports.descriptor.empty()) {
+            // The system reports the interface's own collection only.
+            if (options.collection != 0) {
+                err << prefix << "no top-level collection " << options.collection
+                    << " (the system gives no report descriptor, only the capabilities of the interface's own "
+                       "collection, 0)\n";
+                return kExitUsage;
+            }
+            PrintCollection(out, options.json, "Top-level collection", reports.capabilities.collection,
+                            CapsSource::SystemReport);
+            return kExitOk;
+        }
+        bytes = std::move(reports.descriptor);
     } else if (fromStdin) {
         if (!ReadBoundedStream(in, kMaxRecordingFileBytes, content)) {
             err << prefix << "larger than " << SizeText(kMaxRecordingFileBytes) << ", the limit for an input\n";
@@ -317,11 +369,10 @@ int RunCapsCommand(const std::vector<std::string>& args, std::istream& in, std::
         return kExitUsage;
     }
 
-    if (options.json) {
-        PrintJson(out, parsed.collections[options.collection]);
-    } else {
-        PrintListing(out, parsed, options.collection);
-    }
+    PrintCollection(out, options.json,
+                    "Top-level collection " + std::to_string(options.collection) + " of " +
+                        std::to_string(parsed.collections.size()),
+                    parsed.collections[options.collection], CapsSource::Descriptor);
     return kExitOk;
 }
 

@@ -16,32 +16,39 @@ DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word) {
     return target;
 }
 
-bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::vector<uint8_t>& bytes,
-                          std::string& problem) {
+bool ReadDeviceReports(platform::HidHandle& handle, DeviceReports& out, std::string& problem) {
+    out.descriptor.clear();
+    if (handle.reportDescriptor(out.descriptor) && !out.descriptor.empty()) return true;
+    out.descriptor.clear();
+    std::string why;
+    if (!handle.capabilities(out.capabilities, why)) {
+        problem = "the report descriptor cannot be read from the device, nor its capabilities: " + why;
+        return false;
+    }
+    return true;
+}
+
+bool ReadDeviceReports(platform::HidBus& bus, const std::string& path, DeviceReports& out, std::string& problem) {
     std::unique_ptr<platform::HidHandle> handle = bus.open(path);
     if (!handle) {
         const platform::OpenProblem open = bus.openProblem(path);
         problem = open.hint.empty() ? open.reason : open.reason + ". " + open.hint;
         return false;
     }
-    if (!handle->reportDescriptor(bytes)) {
-        problem = "the report descriptor cannot be read from the device";
-        return false;
-    }
-    return true;
+    return ReadDeviceReports(*handle, out, problem);
 }
 
 bool RecordableDescriptor(platform::HidHandle& handle, std::vector<uint8_t>& bytes, bool& rebuilt,
                           std::string& problem) {
     rebuilt = false;
-    if (handle.reportDescriptor(bytes) && !bytes.empty()) return true;
-    HidCapabilityRecord record;
-    std::string why;
-    if (!handle.capabilities(record, why)) {
-        problem = "the report descriptor cannot be read from the device, nor its capabilities: " + why;
-        return false;
+    DeviceReports reports;
+    if (!ReadDeviceReports(handle, reports, problem)) return false;
+    if (!reports.descriptor.empty()) {
+        bytes = std::move(reports.descriptor);
+        return true;
     }
-    bytes = descriptor::RebuiltDescriptor(record, why);
+    std::string why;
+    bytes = descriptor::RebuiltDescriptor(reports.capabilities, why);
     if (bytes.empty()) {
         problem = "the system gives no report descriptor, and " + why;
         return false;

@@ -21,10 +21,20 @@ struct DeviceTarget {
 
 DeviceTarget FindDeviceTarget(platform::HidBus& bus, const std::string& word);
 
-// Reads the report descriptor from the interface; false, with why in
-// `problem`, when it cannot be opened or read.
-bool ReadDeviceDescriptor(platform::HidBus& bus, const std::string& path, std::vector<uint8_t>& bytes,
-                          std::string& problem);
+// What an open interface tells of its reports: its report descriptor or,
+// where the system gives none (Windows), the capabilities it reports.
+struct DeviceReports {
+    std::vector<uint8_t> descriptor;  // empty when the system gives none
+    HidCapabilityRecord capabilities;  // what the system reports, when `descriptor` is empty
+};
+
+// Reads the descriptor of the open interface, else its capabilities; false,
+// with why in `problem`, when it gives neither.
+bool ReadDeviceReports(platform::HidHandle& handle, DeviceReports& out, std::string& problem);
+
+// Opens the interface and reads what ReadDeviceReports reads; false, with why
+// in `problem`, when it cannot be opened or gives neither.
+bool ReadDeviceReports(platform::HidBus& bus, const std::string& path, DeviceReports& out, std::string& problem);
 
 // The descriptor a recording of the open interface carries: the device's
 // own, or, where the system gives none (Windows), one made from the

@@ -35,6 +35,7 @@ struct FlagFault {
 constexpr FlagFault kFlagFaults[] = {
     {"open-fails", &SimFaults::openFails},
     {"descriptor-unreadable", &SimFaults::descriptorUnreadable},
+    {"descriptor-withheld", &SimFaults::descriptorWithheld},
     {"feature-get-fails", &SimFaults::featureGetFails},
     {"reads-fail", &SimFaults::readsFail},
     {"detail-fails", &SimFaults::detailFails},

@@ -25,6 +25,10 @@ namespace qzdev::platform::sim {
 struct SimFaults {
     bool openFails = false;             // every open of the path fails
     bool descriptorUnreadable = false;  // the report descriptor cannot be read
+    // No report descriptor is given, only the capabilities as Windows
+    // reports them (no field positions, no button sizes), as Windows' HID
+    // stack does.
+    bool descriptorWithheld = false;
     bool featureGetFails = false;       // every feature GET fails
     int sendFailures = 0;               // the next N feature SETs / output writes fail
     bool readsFail = false;             // every input read fails (the device stays present)

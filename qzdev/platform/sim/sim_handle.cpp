@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "descriptor/rebuilt_descriptor.h"
 #include "platform/descriptor_record.h"
 #include "platform/error_codes.h"
 
@@ -38,18 +39,32 @@ bool SimHandle::attributes(DeviceAttributes& out) {
     return true;
 }
 
-bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
+bool SimHandle::readDescriptor(std::vector<uint8_t>& out, bool& withheld) {
     std::lock_guard lock(state_->mutex);
     if (link_->gone) return fail(win_error::kDeviceNotConnected);
     if (device_->model.faults.descriptorUnreadable) return fail(win_error::kGenFailure);
     out = device_->model.descriptor;
+    withheld = device_->model.faults.descriptorWithheld;
+    return true;
+}
+
+bool SimHandle::reportDescriptor(std::vector<uint8_t>& out) {
+    bool withheld = false;
+    if (!readDescriptor(out, withheld)) return false;
+    if (withheld) {
+        out.clear();
+        return fail(win_error::kNotSupported);
+    }
     return true;
 }
 
 bool SimHandle::capabilities(HidCapabilityRecord& out, std::string& problem) {
     std::vector<uint8_t> descriptor;
-    const bool read = reportDescriptor(descriptor);
-    return RecordFromDescriptor(read ? &descriptor : nullptr, out, problem);
+    bool withheld = false;
+    const bool read = readDescriptor(descriptor, withheld);
+    if (!RecordFromDescriptor(read ? &descriptor : nullptr, out, problem)) return false;
+    if (withheld) out = descriptor::AsWindowsReportsIt(out);
+    return true;
 }
 
 bool SimHandle::serialNumber(std::string& out) {

@@ -34,6 +34,9 @@ public:
 
 private:
     bool fail(uint32_t code);
+    // The model's descriptor, and whether the device withholds it from
+    // reportDescriptor() as Windows does; false when it cannot be read.
+    bool readDescriptor(std::vector<uint8_t>& out, bool& withheld);
     // Records a report the device received, then tells the observer on the
     // calling thread, outside the bus lock.
     bool deliver(SimReceivedReport::Kind kind, std::span<const uint8_t> report);

@@ -89,7 +89,7 @@ TEST(RecordingParser, WellFormedLines) {
          "# qzdev: version 0x0200\nR: 1 c0\n# qzdev: serial  SN 0042 \n"
          "#qzdev: feature 02 10 20\n# qzdev:\tfeature 05 06\n# qzdev: fault send-fails 3\n"
          "# qzdev: fault reads-fail\n# qzdev: fault open-fails\n# qzdev: fault detail-fails\n"
-         "# qzdev: fault descriptor-unreadable\n# qzdev: fault feature-get-fails\n",
+         "# qzdev: fault descriptor-unreadable\n# qzdev: fault feature-get-fails\n# qzdev: fault descriptor-withheld\n",
          [](const RecordedDevice& d) {
              EXPECT_EQ(d.model.versionNumber, 0x0200);
              EXPECT_EQ(d.model.serialNumber, "SN 0042");
@@ -100,6 +100,7 @@ TEST(RecordingParser, WellFormedLines) {
              EXPECT_TRUE(d.model.faults.openFails);
              EXPECT_TRUE(d.model.faults.detailFails);
              EXPECT_TRUE(d.model.faults.descriptorUnreadable);
+             EXPECT_TRUE(d.model.faults.descriptorWithheld);
              EXPECT_TRUE(d.model.faults.featureGetFails);
          }},
         {"version without 0x, send-fails without a count", "R: 1 c0\n# qzdev: version 105\n# qzdev: fault send-fails\n",
