@@ -29,13 +29,27 @@ std::string NextPipeName() {
            std::to_string(next.fetch_add(1) + 1);
 }
 
-// A message the pipe has not taken yet: it stays in flight, with its buffer
-// and completion record, until the reader takes it or the pipe goes.
+// One message's write: its buffer and completion record. A message the pipe
+// has not taken yet stays in flight, with both, until the reader takes it or
+// the pipe goes. Finished writes are used again, event and buffer included,
+// so that sending a report makes and closes no system object.
 struct PendingWrite {
     OVERLAPPED overlapped{};
     std::vector<uint8_t> message;
+    PendingWrite() { overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
     ~PendingWrite() {
         if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+    }
+    PendingWrite(const PendingWrite&) = delete;
+    PendingWrite& operator=(const PendingWrite&) = delete;
+
+    // A fresh completion record on the same event: the write that starts
+    // with it resets the event itself.
+    void clear() {
+        const HANDLE event = overlapped.hEvent;
+        overlapped = OVERLAPPED{};
+        overlapped.hEvent = event;
+        message.clear();
     }
 };
 
@@ -62,19 +76,23 @@ public:
     bool send(std::span<const uint8_t> report) override {
         std::lock_guard lock(sendMutex_);
         ReapFinished();
-        auto write = std::make_unique<PendingWrite>();
-        write->overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        if (write->overlapped.hEvent == nullptr) return false;
-        write->message.reserve(report.size() + 1);
+        std::unique_ptr<PendingWrite> write = SpareWrite();
+        if (!write) return false;
         if (!usesReportIds_) write->message.push_back(0);
         write->message.insert(write->message.end(), report.begin(), report.end());
         DWORD sent = 0;
         if (WriteFile(pipe_, write->message.data(), static_cast<DWORD>(write->message.size()), nullptr,
                       &write->overlapped)) {
-            return GetOverlappedResult(pipe_, &write->overlapped, &sent, TRUE) && sent == write->message.size();
+            const bool whole =
+                GetOverlappedResult(pipe_, &write->overlapped, &sent, TRUE) && sent == write->message.size();
+            spare_.push_back(std::move(write));
+            return whole;
         }
         // Failed at once (the reader has closed its end): nothing in flight.
-        if (GetLastError() != ERROR_IO_PENDING) return false;
+        if (GetLastError() != ERROR_IO_PENDING) {
+            spare_.push_back(std::move(write));
+            return false;
+        }
         pending_.push_back(std::move(write));
         return true;
     }
@@ -82,17 +100,36 @@ public:
 private:
     static constexpr DWORD kCompletionPatienceMs = 5000;
 
-    // Caller holds sendMutex_.
+    // Caller holds sendMutex_. Writes the pipe has finished become spares.
     void ReapFinished() {
-        std::erase_if(pending_, [](const std::unique_ptr<PendingWrite>& write) {
-            return HasOverlappedIoCompleted(&write->overlapped);
+        std::erase_if(pending_, [this](std::unique_ptr<PendingWrite>& write) {
+            if (!HasOverlappedIoCompleted(&write->overlapped)) return false;
+            spare_.push_back(std::move(write));
+            return true;
         });
+    }
+
+    // Caller holds sendMutex_. A write record to fill, a spare one if there
+    // is one; null when no event can be made. Spares are at most as many as
+    // were ever in flight at once, which the bus bounds.
+    std::unique_ptr<PendingWrite> SpareWrite() {
+        std::unique_ptr<PendingWrite> write;
+        if (spare_.empty()) {
+            write = std::make_unique<PendingWrite>();
+            if (write->overlapped.hEvent == nullptr) return nullptr;
+        } else {
+            write = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        write->clear();
+        return write;
     }
 
     const HANDLE pipe_;
     const bool usesReportIds_;
     std::mutex sendMutex_;
     std::vector<std::unique_ptr<PendingWrite>> pending_;
+    std::vector<std::unique_ptr<PendingWrite>> spare_;
 };
 
 class PipeReader final : public SimChannelReader {
