@@ -1,5 +1,6 @@
 #include "platform/sim/recording.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "bounded_file.h"
@@ -84,8 +85,7 @@ private:
     std::vector<Device> devices_;
     size_t current_ = 0;
     int line_ = 0;
-    // The words of the E: or B: line being read; one vector for all of them.
-    std::vector<std::string_view> timedWords_;
+    std::string_view ahead_;  // the text after the line being read
 };
 
 RecordingParser::Device& RecordingParser::current() {
@@ -104,6 +104,23 @@ bool RecordingParser::failAt(int line, std::string reason) {
     return false;
 }
 
+// How many lines of `text` start with "E:" before the next "D:" line: the
+// reports still to come for the device being read (lines indented or
+// otherwise unusual are missed, which only costs a later regrowth).
+size_t ReportLinesAhead(std::string_view text) {
+    size_t count = 0;
+    while (text.size() >= 2) {
+        if (text[1] == ':') {
+            if (text[0] == 'D') break;
+            if (text[0] == 'E') ++count;
+        }
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return count;
+}
+
 bool RecordingParser::once(bool& seen, std::string_view what) {
     if (seen) {
         return fail("second " + std::string(what) + " line for device " + std::to_string(current_));
@@ -118,6 +135,7 @@ bool RecordingParser::parse(std::string_view text, std::vector<RecordedDevice>& 
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ahead_ = text;
         ++line_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!parseLine(line)) return false;
@@ -212,35 +230,46 @@ bool RecordingParser::ids(std::string_view rest) {
     return true;
 }
 
-// "<sec>.<usec> <length> <hex bytes>", the form of E: and B: lines.
+// "<sec>.<usec> <length> <hex bytes>", the form of E: and B: lines. Most
+// lines of a recording are of this form, so it is read in one pass over
+// the line, without a list of its words; a fault is told as it would be if
+// the words were looked at one check after the other: too few words, the
+// time, the length, the count of bytes, the first word that is no hex byte.
 bool RecordingParser::parseTimedReport(std::string_view tag, std::string_view rest, int64_t& micros,
                                        std::vector<uint8_t>& bytes) {
-    const std::string name(tag);
-    std::vector<std::string_view>& words = timedWords_;
-    SplitWords(rest, words);
-    if (words.size() < 2) return fail(name + " needs a time, a length and the report bytes");
-    const std::string_view time = words[0];
+    auto failWith = [&](std::string_view reason) { return fail(std::string(tag) + std::string(reason)); };
+    WordReader words(rest);
+    const std::string_view time = words.next();
+    const std::string_view lengthWord = words.next();
+    if (lengthWord.empty()) return failWith(" needs a time, a length and the report bytes");
     const size_t dot = time.find('.');
     uint64_t seconds, fraction;
     if (dot == std::string_view::npos || !ParseDecimal(time.substr(0, dot), seconds) || time.size() - dot - 1 != 6 ||
         !ParseDecimal(time.substr(dot + 1), fraction) || seconds > kMaxSeconds) {
-        return fail(name + " time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
+        return failWith(" time must be <seconds>.<6-digit microseconds>, got " + Quoted(time));
     }
     uint64_t length;
-    if (!ParseDecimal(words[1], length)) return fail(name + " length is not a number: " + Quoted(words[1]));
-    if (length == 0) return fail(name + " report is empty");
+    if (!ParseDecimal(lengthWord, length)) return failWith(" length is not a number: " + Quoted(lengthWord));
+    if (length == 0) return failWith(" report is empty");
     if (length > kMaxReportBytes) {
         return fail("report of " + std::to_string(length) + " bytes exceeds " + std::to_string(kMaxReportBytes));
     }
-    if (words.size() - 2 != length) {
-        return fail(name + " gives length " + std::to_string(length) + " but has " + std::to_string(words.size() - 2) +
-                    " bytes");
-    }
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(length));
+    uint64_t count = 0;
     std::string_view bad;
-    if (!ParseHexBytes(words, 2, bytes, bad)) return fail("not a hex byte: " + Quoted(bad));
-    if (!current().hasDescriptor) {
-        return fail(name + " before the R: line of device " + std::to_string(current_));
+    for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+        ++count;
+        uint8_t byte;
+        if (!bad.empty() || count > length) continue;  // only counted: the line fails
+        if (text::ParseHexByte(word, byte)) bytes.push_back(byte);
+        else bad = word;
     }
+    if (count != length) {
+        return failWith(" gives length " + std::to_string(length) + " but has " + std::to_string(count) + " bytes");
+    }
+    if (!bad.empty()) return fail("not a hex byte: " + Quoted(bad));
+    if (!current().hasDescriptor) return failWith(" before the R: line of device " + std::to_string(current_));
     micros = static_cast<int64_t>(seconds * 1000000 + fraction);
     return true;
 }
@@ -252,7 +281,12 @@ bool RecordingParser::event(std::string_view rest) {
     Device& device = current();
     if (at < device.lastMicros) return fail("E: time goes backwards");
     device.lastMicros = at;
-    device.recorded.reports.push_back(TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
+    std::vector<TimedReport>& reports = device.recorded.reports;
+    // Room for the reports still ahead at once: a long recording is then
+    // neither copied as it grows nor its memory touched twice.
+    if (reports.size() == reports.capacity())
+        reports.reserve(std::max(2 * reports.size(), reports.size() + 1 + ReportLinesAhead(ahead_)));
+    reports.push_back(TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
     return true;
 }
 

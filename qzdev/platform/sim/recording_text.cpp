@@ -4,33 +4,17 @@
 
 namespace qzdev::platform::sim {
 
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 std::string_view TrimSpace(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
 std::vector<std::string_view> SplitWords(std::string_view text) {
     std::vector<std::string_view> words;
-    SplitWords(text, words);
+    WordReader reader(text);
+    for (std::string_view word = reader.next(); !word.empty(); word = reader.next()) words.push_back(word);
     return words;
-}
-
-void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
-    words.clear();
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsSpace(text[i])) ++i;
-        const size_t start = i;
-        while (i < text.size() && !IsSpace(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
 }
 
 bool ParseDecimal(std::string_view word, uint64_t& out) {

@@ -9,11 +9,31 @@
 
 namespace qzdev::platform::sim {
 
+// What separates the words of a line.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view TrimSpace(std::string_view text);
+
+// The words of a text, separated by spaces or tabs, one after the other,
+// for lines read in one pass without a list of their words.
+class WordReader {
+public:
+    explicit WordReader(std::string_view text) : text_(text) {}
+    // The next word; empty once there is none.
+    std::string_view next() {
+        while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+        const size_t start = at_;
+        while (at_ < text_.size() && !IsBlank(text_[at_])) ++at_;
+        return text_.substr(start, at_ - start);
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
 // Words separated by spaces or tabs.
 std::vector<std::string_view> SplitWords(std::string_view text);
-// The same into `words`, whose room is kept from one line to the next.
-void SplitWords(std::string_view text, std::vector<std::string_view>& words);
 
 // Decimal digits only, at most 18 of them.
 bool ParseDecimal(std::string_view word, uint64_t& out);

@@ -162,6 +162,12 @@ TEST(RecordingParser, MalformedLinesNameTheirLine) {
         {"E: time not a number", header + "E: x.000000 1 00\n", 3, "6-digit microseconds"},
         {"E: time goes backwards", header + "E: 1.000000 1 00\nE: 0.999999 1 00\n", 4, "backwards"},
         {"E: byte not hex", header + "E: 0.000000 1 g0\n", 3, "not a hex byte"},
+        {"E: time alone", header + "E: 0.000000\n", 3, "E: needs a time, a length and the report bytes"},
+        {"E: length not a number", header + "E: 0.000000 x 00\n", 3, "E: length is not a number: 'x'"},
+        // The count of bytes is told before a word that is no hex byte,
+        // and of several such words the first one.
+        {"E: too many words, one not hex", header + "E: 0.000000 1 00 zz\n", 3, "gives length 1 but has 2"},
+        {"E: first of two words not hex", header + "E: 0.000000 3 00\tq 1\n", 3, "not a hex byte: 'q'"},
         {"I: too few numbers", header + "I: 3 1209\n", 3, "I: needs bus, vendor and product"},
         {"I: not hex", header + "I: 3 12g9 0001\n", 3, "I: needs"},
         {"I: more than 16 bits", header + "I: 3 12345 0001\n", 3, "I: needs"},
