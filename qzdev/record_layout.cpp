@@ -34,11 +34,11 @@ const RecordLayout* RecordLayoutForType(int typeCode) {
     return row != nullptr ? &row->device->record : nullptr;
 }
 
-std::string FormatRecord(const RecordLayout& layout, const void* record) {
+void AppendRecord(std::string& text, const RecordLayout& layout, const void* record) {
     const uint8_t* at = static_cast<const uint8_t*>(record);
-    std::string text;
+    const size_t start = text.size();
     for (const RecordField& field : layout.fields) {
-        if (!text.empty()) text += ' ';
+        if (text.size() != start) text += ' ';
         text += field.name;
         text += '=';
         for (uint16_t i = 0; i < field.count; ++i) {
@@ -47,6 +47,11 @@ std::string FormatRecord(const RecordLayout& layout, const void* record) {
             at += SizeOf(field.type);
         }
     }
+}
+
+std::string FormatRecord(const RecordLayout& layout, const void* record) {
+    std::string text;
+    AppendRecord(text, layout, record);
     return text;
 }
 

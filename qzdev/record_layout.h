@@ -57,5 +57,8 @@ const RecordLayout* RecordLayoutForType(int typeCode);
 // "name=value name=value ...": values in decimal (signed fields signed), an
 // array as comma-separated values.
 std::string FormatRecord(const RecordLayout& layout, const void* record);
+// The same appended to `text`, for a caller that keeps one buffer for many
+// lines.
+void AppendRecord(std::string& text, const RecordLayout& layout, const void* record);
 
 }  // namespace qzdev

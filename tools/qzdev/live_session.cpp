@@ -29,10 +29,10 @@ void OnInterrupt() {
 // the way other command-line programs do.
 constexpr int kReaderGoneStatus = 141;
 
-// Prints one line of the session; lines come from input callbacks on read
-// threads and from sends on write threads. Any thread.
-void PrintLine(std::string line) {
-    if (WriteLine(std::move(line))) return;
+// Prints whole lines of the session; lines come from input callbacks on
+// read threads and from sends on write threads. Any thread.
+void PrintLines(std::string_view text) {
+    if (WriteLines(text)) return;
     // Nobody takes the lines any more (the reader has gone, or the disk is
     // full): a session that only prints would otherwise run on unseen. The
     // process ends here, on whichever thread printed, without running exit
@@ -40,6 +40,11 @@ void PrintLine(std::string line) {
     const int error = errno;
     if (error != EPIPE) std::fprintf(stderr, "qzdev: cannot write standard output: %s\n", std::strerror(error));
     std::_Exit(error == EPIPE ? kReaderGoneStatus : 1);
+}
+
+void PrintLine(std::string line) {
+    line += '\n';
+    PrintLines(line);
 }
 
 }  // namespace
@@ -100,7 +105,18 @@ int LiveSession::OnInput(int type, uint16_t index, const void* record) {
     // Callbacks are serialised by the input mutex: the count is exact.
     const uint64_t line = self->inputLines_.load() + 1;
     if (self->inputLimit_ != 0 && line > self->inputLimit_) return 0;
-    PrintLine("input " + std::to_string(type) + ' ' + std::to_string(index) + ' ' + FormatRecord(*layout, record));
+    // Built in the session's one buffer, which the callbacks' serialisation
+    // leaves to one of them at a time: once it has grown, a line costs no
+    // allocation and no copy.
+    std::string& text = self->inputLine_;
+    text.assign("input ");
+    text += std::to_string(type);
+    text += ' ';
+    text += std::to_string(index);
+    text += ' ';
+    AppendRecord(text, *layout, record);
+    text += '\n';
+    PrintLines(text);
     self->inputLines_.store(line);
     if (self->inputLimit_ != 0 && line == self->inputLimit_) self->finish();
     return 0;

@@ -70,6 +70,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> interrupted_{false};
     std::atomic<uint64_t> inputLines_{0};
+    std::string inputLine_;  // the input line being printed; OnInput's alone
     uint64_t inputLimit_ = 0;  // 0: none
     std::mutex outMutex_;
     bool holdOut_ = false;
