@@ -21,9 +21,14 @@ void UnsetVariable(const char* name);
 extern const bool kEmptyVariablesKept;
 
 // The threads of this process, and its open descriptors (POSIX systems) or
-// its handles to files, pipes and devices (Windows).
+// its handles to files, pipes and devices (Windows), with its event handles
+// too when asked (a POSIX system's events are descriptors, always counted).
+// Events are left out of a count that threads of the test run beside: the
+// threads library and the system make them on the first contention of a
+// long-lived lock and keep them, so their number moves on its own there.
+enum class CountedHandles { Files, FilesAndEvents };
 size_t ThreadCount();
-size_t OpenHandleCount();
+size_t OpenHandleCount(CountedHandles counted = CountedHandles::Files);
 
 // Makes standard output the writing end of a pipe whose reader has gone
 // (`client | head` once head has ended). False when that could not be done.

@@ -32,7 +32,7 @@ const bool kEmptyVariablesKept = true;
 
 size_t ThreadCount() { return CountEntries("/proc/self/task"); }
 // The descriptor that reads the directory is counted too, before and after alike.
-size_t OpenHandleCount() { return CountEntries("/proc/self/fd"); }
+size_t OpenHandleCount(CountedHandles) { return CountEntries("/proc/self/fd"); }
 
 bool BreakStandardOutput() {
     int ends[2];

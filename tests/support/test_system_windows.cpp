@@ -43,15 +43,15 @@ std::wstring ObjectTypeOf(HANDLE handle) {
 }  // namespace
 
 // Handles to files, pipes and devices: what a unit reads and writes through
-// (the threads are counted apart). Events, semaphores and mutexes are left
-// out: the threads library and the system make them on the first contention
-// of a long-lived lock and keep them, so their number moves on its own.
+// (the threads are counted apart), and events when asked. Semaphores and
+// mutexes are left out: the threads library makes them on the first
+// contention of a long-lived lock and keeps them.
 //
 // Handle values are multiples of 4, handed out from the bottom of the
 // process's table, and freed ones are used again: the table is dense up to
 // its highest handle, so a long run of values that name nothing ends it.
 // (GetProcessHandleCount would count them all at once, but wine answers 0.)
-size_t OpenHandleCount() {
+size_t OpenHandleCount(CountedHandles counted) {
     constexpr uintptr_t kStep = 4;
     constexpr size_t kFreeRunPastTheEnd = 4096;
     size_t handles = 0;
@@ -64,7 +64,8 @@ size_t OpenHandleCount() {
             continue;
         }
         freeRun = 0;
-        handles += ObjectTypeOf(handle) == L"File";
+        const std::wstring type = ObjectTypeOf(handle);
+        handles += type == L"File" || (counted == CountedHandles::FilesAndEvents && type == L"Event");
     }
     return handles;
 }

@@ -321,8 +321,11 @@ TEST(SimHandleRemoval, EveryCallFailsWithDeviceNotConnected) {
     EXPECT_EQ(bus.openHandles(id), 0);
 }
 
+// Events included: on Windows each handle's channel reads and writes on
+// events of its own, which go with it. No other thread runs meanwhile.
 TEST(SimBusLifetime, ClosesEveryDescriptorOrHandleItOpened) {
-    const size_t before = qzdev::test::OpenHandleCount();
+    using qzdev::test::CountedHandles;
+    const size_t before = qzdev::test::OpenHandleCount(CountedHandles::FilesAndEvents);
     {
         std::unique_ptr<HidHandle> survivor;
         {
@@ -340,7 +343,7 @@ TEST(SimBusLifetime, ClosesEveryDescriptorOrHandleItOpened) {
         // A handle may outlive the bus object: the state it shares stays.
         EXPECT_TRUE(survivor->writeOutput(Bytes({0x03, 0x01})));
     }
-    EXPECT_EQ(qzdev::test::OpenHandleCount(), before);
+    EXPECT_EQ(qzdev::test::OpenHandleCount(CountedHandles::FilesAndEvents), before);
 }
 
 struct Seen {
