@@ -16,6 +16,7 @@
 #include "qzdev.h"
 #include "record_layout.h"
 #include "simulated_panels.h"
+#include "support/scratch_folder.h"
 #include "support/tool_output.h"
 
 namespace zephalchk::test {
@@ -116,7 +117,8 @@ std::vector<std::string> SimulateModeLines(const std::string& file) {
 }
 
 TEST(RecordingPlaysAlike, ReplayMonitorSimulateSettingAndSimulateModeDeliverTheSameLines) {
-    const std::string file = qzdev::test::TempFile("plays-alike.rec", kRecording);
+    const qzdev::test::ScratchFolder scratch;
+    const std::string file = scratch.Write("plays-alike.rec", kRecording);
     const std::string count = " --count " + std::to_string(kInputs) + " --timeout 30";
     EXPECT_EQ(ToolLines("replay " + file), kExpected) << "qzdev replay";
     EXPECT_EQ(ToolLines("monitor --simulate " + file + count), kExpected) << "qzdev monitor --simulate";

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/wake_event.h"
 #include "qzdev.h"
 #include "simulated_panels.h"
+#include "support/scratch_folder.h"
 #include "support/sim_fixture.h"
 #include "unit_listing.h"
 
@@ -211,12 +211,6 @@ int OnChange(int type, uint16_t index, int event) {
     return 0;
 }
 
-std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
 std::string PanelRecording(const std::string& timedLines) {
     char vendor[8];
     std::snprintf(vendor, sizeof vendor, "%04x", qzdev::test::TestVendorId());
@@ -227,10 +221,11 @@ std::string PanelRecording(const std::string& timedLines) {
 TEST_F(SimulateModeTest, RecordedInputPullAndPlugArePlayedInTheirOrder) {
     Delivered delivered;
     g_delivered = &delivered;
-    const std::string file = TempFile("played.rec", PanelRecording("# qzdev: unplug 0.1\n"
-                                                                   "# qzdev: plug 0.2\n"
-                                                                   "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
-                                                                   "E: 0.300000 8 01 00 00 00 00 00 00 03\n"));
+    const qzdev::test::ScratchFolder scratch;
+    const std::string file = scratch.Write("played.rec", PanelRecording("# qzdev: unplug 0.1\n"
+                                                                        "# qzdev: plug 0.2\n"
+                                                                        "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
+                                                                        "E: 0.300000 8 01 00 00 00 00 00 00 03\n"));
     std::string error;
     Start(SimulatedPanels::Load({file}, error), &g_instance);
     QZDEV_SetInputCallback(OnInput);
@@ -252,7 +247,8 @@ TEST_F(SimulateModeTest, RecordedInputPullAndPlugArePlayedInTheirOrder) {
 }
 
 TEST_F(SimulateModeTest, DevicePluggedInLaterIsAbsentAtStartAndPlayingStopsAtOnce) {
-    const std::string file = TempFile("late.rec", PanelRecording("# qzdev: plug 3600\n"));
+    const qzdev::test::ScratchFolder scratch;
+    const std::string file = scratch.Write("late.rec", PanelRecording("# qzdev: plug 3600\n"));
     std::string error;
     Start(SimulatedPanels::Load({file}, error));
     EXPECT_EQ(QZDEV_ZephalGetCount(), 0);

@@ -1,9 +1,6 @@
 #include "support/tool_output.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <algorithm>
 
 #include "support/program_run.h"
 
@@ -51,13 +48,6 @@ std::vector<std::string> SessionLines(const std::string& out) {
         from = end + 1;
     }
     return lines;
-}
-
-std::string TempFile(const std::string& name, const std::string& text) {
-    // Tests of one program run side by side in processes of their own.
-    const std::string path = testing::TempDir() + std::to_string(getpid()) + "-" + name;
-    std::ofstream(path) << text;
-    return path;
 }
 
 }  // namespace qzdev::test

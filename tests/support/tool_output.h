@@ -1,7 +1,6 @@
 // Programs of the tree run as a user runs them, from a test: the tool with
 // its words, variables and input (through program_run.h, on every system),
-// the "input" and "change" lines of its sessions, and the text files they
-// read.
+// and the "input" and "change" lines of its sessions.
 #pragma once
 
 #include <string>
@@ -27,9 +26,5 @@ ToolRun Tool(const std::string& args, bool withErrors = false, const std::string
 
 // The "input ..." and "change ..." lines of a session's output, in order.
 std::vector<std::string> SessionLines(const std::string& out);
-
-// Writes `text` into a file of that name (made the process's own) in the
-// tests' temporary folder and returns its path.
-std::string TempFile(const std::string& name, const std::string& text);
 
 }  // namespace qzdev::test

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "caps_command.h"
 #include "descriptor/hid_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace qzdev {
 namespace {
@@ -124,18 +123,14 @@ TEST(CapsCommandTest, ReadsEveryHexFormAndTheFirstRecordedDescriptor) {
 
 // The binary file sysfs gives for a hidraw node.
 TEST(CapsCommandTest, ReadsTheBinaryDescriptorFile) {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     for (size_t i = 0; kMouseHex[i] != 0; i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(kMouseHex + i, 2), nullptr, 16)));
-    const std::string path = ::testing::TempDir() + "caps_command_test.report_descriptor";
-    {
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+        bytes.push_back(static_cast<char>(std::stoi(std::string(kMouseHex + i, 2), nullptr, 16)));
+    const test::ScratchFolder scratch;
+    const std::string path = scratch.WriteBytes("report_descriptor", bytes);
     const CommandResult result = RunCaps({"--json", path});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, RunCaps({"--json"}, kMouseHex).out);
-    std::remove(path.c_str());
 }
 
 TEST(CapsCommandTest, ListingShowsSummaryAndEachCapability) {
@@ -157,17 +152,14 @@ TEST(CapsCommandTest, HelpGoesToStandardOutput) {
 }
 
 TEST(CapsCommandTest, ReadsANamedFileAndNamesItInErrors) {
-    const std::string path = ::testing::TempDir() + "caps_command_test.hex";
-    {
-        std::ofstream file(path, std::ios::binary);  // the byte count below: no CR on any system
-        file << "05 01 09 02 a1 01 c0\n05 0x";
-    }
+    const test::ScratchFolder scratch;
+    // Written as bytes, for the byte count below: no CR on any system.
+    const std::string path = scratch.WriteBytes("descriptor.hex", "05 01 09 02 a1 01 c0\n05 0x");
     const CommandResult result = RunCaps({path});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "qzdev caps: " + path + ": line 2 (input byte 24): '0x' is not a whole number of hex bytes\n");
-    std::remove(path.c_str());
 }
 
 struct ErrorCase {

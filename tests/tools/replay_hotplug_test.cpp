@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "support/scratch_folder.h"
 #include "support/tool_output.h"
 
 namespace {
 
-using qzdev::test::TempFile;
+using qzdev::test::ScratchFolder;
 
 // The output of replaying the files (a word list).
 std::string ReplayFiles(const std::string& files, int& status) {
@@ -19,7 +20,8 @@ std::string ReplayFiles(const std::string& files, int& status) {
 }
 
 std::string ReplayOutput(const std::string& recording, int& status) {
-    return ReplayFiles(TempFile("replay-hotplug.rec", recording), status);
+    const ScratchFolder scratch;
+    return ReplayFiles(scratch.Write("replay-hotplug.rec", recording), status);
 }
 
 // The input and change lines that contain `part`.
@@ -73,21 +75,22 @@ TEST(ToolReplay, SeveralDevicesComeOutInTimeOrderTiesByFileThenLineInEveryRun) {
         "I: 3 ffff 0064\n";
     // The second file's first line comes before the first file's, the rest
     // tie; in the first file two devices tie with each other.
-    const std::string first = TempFile("replay-first.rec", "D: 0\n" + panel +
-                                                               "P: usb-1/input0\n"
-                                                               "D: 1\n" +
-                                                               panel +
-                                                               "P: usb-2/input0\n"
-                                                               "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
-                                                               "D: 0\n"
-                                                               "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
-                                                               "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
-                                                               "D: 1\n"
-                                                               "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
-    const std::string second = TempFile("replay-second.rec", panel +
-                                                                 "P: usb-3/input0\n"
-                                                                 "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
-                                                                 "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
+    const ScratchFolder scratch;
+    const std::string first = scratch.Write("replay-first.rec", "D: 0\n" + panel +
+                                                                    "P: usb-1/input0\n"
+                                                                    "D: 1\n" +
+                                                                    panel +
+                                                                    "P: usb-2/input0\n"
+                                                                    "E: 0.100000 8 01 00 00 00 00 00 00 02\n"
+                                                                    "D: 0\n"
+                                                                    "E: 0.100000 8 01 00 00 00 00 00 00 01\n"
+                                                                    "E: 0.100000 8 01 00 00 00 00 00 00 03\n"
+                                                                    "D: 1\n"
+                                                                    "E: 0.100000 8 01 00 00 00 00 00 00 04\n");
+    const std::string second = scratch.Write("replay-second.rec", panel +
+                                                                      "P: usb-3/input0\n"
+                                                                      "E: 0.000000 8 01 00 00 00 00 00 00 05\n"
+                                                                      "E: 0.100000 8 01 00 00 00 00 00 00 06\n");
     const std::string expected = Input(2, 5) + Input(1, 2) + Input(0, 1) + Input(0, 3) + Input(1, 4) + Input(2, 6);
     for (int run = 0; run < 10; ++run) {
         int status = -1;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "support/scratch_folder.h"
 #include "support/tool_output.h"
 #include "tools/system_names.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using qzdev::test::ProgramCall;
 using qzdev::test::RunningProgram;
-using qzdev::test::TempFile;
+using qzdev::test::ScratchFolder;
 using qzdev::test::Tool;
 using qzdev::test::ToolRun;
 
@@ -45,7 +45,8 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
         std::string args;
         std::string message;
     };
-    const std::string bad = TempFile("bad.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
+    const ScratchFolder scratch;
+    const std::string bad = scratch.Write("bad.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
     const Case cases[] = {
         {"frobnicate", "unknown command 'frobnicate'"},
         {"list --bogus", "unknown argument '--bogus'"},
@@ -64,7 +65,7 @@ TEST(Tool, UsageErrorsAndBadFilesExitTwoWithAMessage) {
         {"panel 0 segs 1 01,02,zz", "segment bytes: 'z' is not a hex digit"},
         {"replay", "no recording file given"},
         {"", "Usage: qzdev"},
-        {"list --simulate " + testing::TempDir(), testing::TempDir() + ": is a directory, not a file"},
+        {"list --simulate " + scratch.path().string(), scratch.path().string() + ": is a directory, not a file"},
         {"caps /", "qzdev caps: /: is a directory, not a file"},
     };
     for (const Case& c : cases) {
@@ -95,7 +96,8 @@ TEST(Tool, ListEscapesControlBytesOfSerialsAndPaths) {
     const size_t physical = recording.find("\nP: ");
     ASSERT_NE(physical, std::string::npos);
     recording.replace(physical, recording.find('\n', physical + 1) - physical, "\nP: usb-1/\x1b[2J");
-    const ToolRun run = Tool("list --simulate " + TempFile("escape.rec", recording));
+    const ScratchFolder scratch;
+    const ToolRun run = Tool("list --simulate " + scratch.Write("escape.rec", recording));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" serial=A\\x1b]0;owned\\x07Z "), std::string::npos) << run.out;
@@ -109,7 +111,8 @@ TEST(Tool, SimulateSettingWithAnEntryThatCannotBeUsedExitsTwoNamingIt) {
         std::string message;
     };
     const std::string good = kModels + "/zephal-v1.rec";
-    const std::string bad = TempFile("bad-setting.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
+    const ScratchFolder scratch;
+    const std::string bad = scratch.Write("bad-setting.rec", "N: panel\nI: 3 ffff 0064\nR: 2 05 01\nX: what\n");
     const Case cases[] = {
         {"/nonexistent/panel.rec", "list", "QZDEV_SIMULATE: entry 1 of 1, /nonexistent/panel.rec"},
         {good + ":" + bad, "list", "QZDEV_SIMULATE: entry 2 of 2, " + bad + ":4:"},
@@ -130,12 +133,13 @@ TEST(Tool, SimulateSettingWithAnEntryThatCannotBeUsedExitsTwoNamingIt) {
 }
 
 TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
-    const std::string foreign = TempFile("foreign.rec",
-                                         "N: real panel\n"
-                                         "I: 3 06a3 0064\n"
-                                         "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
-                                         "E: 0.000000 8 01 00 00 00 00 00 00 09\n");
-    const std::string unknown = TempFile("unknown.rec", "N: stranger\nI: 3 1234 0999\nR: 2 05 01\n");
+    const ScratchFolder scratch;
+    const std::string foreign = scratch.Write("foreign.rec",
+                                              "N: real panel\n"
+                                              "I: 3 06a3 0064\n"
+                                              "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+                                              "E: 0.000000 8 01 00 00 00 00 00 00 09\n");
+    const std::string unknown = scratch.Write("unknown.rec", "N: stranger\nI: 3 1234 0999\nR: 2 05 01\n");
     const std::string vendorNote =
         foreign +
         ": device 'real panel' (vendor 06a3, product 0064) matches no product "
@@ -170,8 +174,9 @@ TEST(Tool, DevicesThatMatchNoProductRowAreNamedWithWhatWouldMakeThemMatch) {
 
 TEST(Tool, ListAllNamesEveryInterfaceThatIsNoUnitAndWhy) {
     const std::string descriptor = "R: 23 06 00 ff 09 01 a1 01 85 01 15 00 26 ff 00 75 08 95 04 09 02 81 02 c0\n";
-    const std::string foreign = TempFile("other-vendor.rec", "N: other\nI: 3 1209 0064\n" + descriptor);
-    const std::string unknown = TempFile("other-product.rec", "N: odd\nI: 3 ffff 0099\n" + descriptor);
+    const ScratchFolder scratch;
+    const std::string foreign = scratch.Write("other-vendor.rec", "N: other\nI: 3 1209 0064\n" + descriptor);
+    const std::string unknown = scratch.Write("other-product.rec", "N: odd\nI: 3 ffff 0099\n" + descriptor);
     // Type 6 has 4 slots: the fifth copy finds none.
     std::string args = "list --all " + kV1 + " --simulate " + foreign + " --simulate " + unknown;
     for (int copy = 0; copy < 5; ++copy) args += " --simulate " + kModels + "/type06.rec";
@@ -216,10 +221,11 @@ TEST(Tool, CapsOfADeviceWithoutADescriptorAreThoseTheSystemReport) {
     std::ifstream file(given, std::ios::binary);
     const std::string mouse{std::istreambuf_iterator<char>(file), {}};
     // The fault line belongs to the device's header: after its R: line.
+    const ScratchFolder scratch;
     const auto simulateWith = [&](const std::string& fault) {
         std::string text = mouse;
         text.insert(text.find('\n', text.find("\nR: ") + 1) + 1, "# qzdev: fault " + fault + "\n");
-        return "QZDEV_SIMULATE=" + TempFile("caps-" + fault + ".rec", text);
+        return "QZDEV_SIMULATE=" + scratch.Write("caps-" + fault + ".rec", text);
     };
     const std::string simulate = simulateWith("descriptor-withheld");
     const ToolRun listed = Tool("list --all", false, simulate);
@@ -276,12 +282,13 @@ TEST(Tool, EveryCommandHasHelpAndVersion) {
 }
 
 TEST(Tool, ReplayPrintsEveryRecordedReportInTimeOrder) {
-    const std::string panel = TempFile("panel.rec",
-                                       "N: panel\n"
-                                       "I: 3 ffff 0064\n"
-                                       "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
-                                       "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
-                                       "E: 0.250000 8 01 00 00 00 00 00 00 00\n");
+    const ScratchFolder scratch;
+    const std::string panel = scratch.Write("panel.rec",
+                                            "N: panel\n"
+                                            "I: 3 ffff 0064\n"
+                                            "R: 18 06 00 ff 09 01 a1 01 85 01 75 08 95 07 09 01 81 02 c0\n"
+                                            "E: 0.000000 8 01 1f 80 7e 00 00 01 02\n"
+                                            "E: 0.250000 8 01 00 00 00 00 00 00 00\n");
     const ToolRun run = Tool("replay " + panel);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("input 12 0 crsLDelta=1 spdDelta=-8 hdgDelta=-1 altDelta=7 vsDelta=0 "
@@ -354,10 +361,10 @@ TEST(Tool, PanelCallsOneFunctionAndPrintsWhatThePanelReceives) {
 // line (type, version, serial) and the same input lines, feature reads at
 // open included.
 TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
+    const ScratchFolder scratch;
     for (const std::string model : {"zephal-v1.rec", "zephal-v2.rec", "type14.rec", "korvin.rec"}) {
         const std::string original = kModels + "/" + model;
-        const std::string recorded = testing::TempDir() + "recorded-" + model;
-        std::remove(recorded.c_str());
+        const std::string recorded = scratch.PathOf("recorded-" + model);
         const ToolRun run = Tool("record --duration 1.5 --output " + recorded + " --simulate " + original, true);
         EXPECT_EQ(run.status, 0) << model << "\n" << run.out;
         std::ifstream file(original);
@@ -381,7 +388,8 @@ TEST(Record, RecordingOfADevicePlaysBackAsTheDevice) {
 TEST(Record, RefusesWhatItCannotRecordAndKeepsAnExistingFile) {
     const qzdev::test::SystemNames& names = qzdev::test::kSystemNames;
     const std::string v1 = kModels + "/zephal-v1.rec";
-    const std::string existing = TempFile("existing.rec", "kept\n");
+    const ScratchFolder scratch;
+    const std::string existing = scratch.Write("existing.rec", "kept\n");
     struct Case {
         std::string args;
         int status;
@@ -420,9 +428,9 @@ const std::string kPanelHeader =
 // a line saying so; a full disk leaves whole lines only. Either way the file
 // plays.
 TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
-    const std::string pulled = TempFile("pulled.rec", kPanelHeader + Reports(3) + "# qzdev: unplug 0.2\n");
-    const std::string out = testing::TempDir() + "pulled-recorded.rec";
-    std::remove(out.c_str());
+    const ScratchFolder scratch;
+    const std::string pulled = scratch.Write("pulled.rec", kPanelHeader + Reports(3) + "# qzdev: unplug 0.2\n");
+    const std::string out = scratch.PathOf("pulled-recorded.rec");
     const ToolRun run = Tool("record --duration 30 --output " + out + " --simulate " + pulled, true);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("the device was removed; 3 reports recorded"), std::string::npos) << run.out;
@@ -433,9 +441,8 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
 
     // A file size limit stands in for the full disk: the write that crosses
     // it stops partway.
-    const std::string many = TempFile("many.rec", kPanelHeader + Reports(200));
-    const std::string cut = testing::TempDir() + "cut.rec";
-    std::remove(cut.c_str());
+    const std::string many = scratch.Write("many.rec", kPanelHeader + Reports(200));
+    const std::string cut = scratch.PathOf("cut.rec");
     ProgramCall record(QZDEV_TOOL, qzdev::test::Words("record --duration 5 --output " + cut + " --simulate " + many));
     record.errorsIntoOutput = true;
     if (!qzdev::test::LimitFileSize(record, 2)) GTEST_SKIP() << "this system has no file size limit for a process";
@@ -457,8 +464,8 @@ TEST(Record, EndsCleanlyWhenTheDeviceGoesOrTheDiskIsFull) {
 // on a line of its own.
 TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
     const std::string devices = kV1 + " " + kV2;
-    const std::string out = testing::TempDir() + "chosen.rec";
-    std::remove(out.c_str());
+    const ScratchFolder scratch;
+    const std::string out = scratch.PathOf("chosen.rec");
     const ToolRun chosen = Tool("record --duration 0 --output " + out + " " + devices, true, "", "1\n");
     EXPECT_EQ(chosen.status, 0) << chosen.out;
     EXPECT_NE(chosen.out.find("  0: unit 12 0  QZ-ZEPHAL"), std::string::npos) << chosen.out;
@@ -479,9 +486,10 @@ TEST(Record, AsksWhichDeviceWhenSeveralArePresent) {
 TEST(Tool, CtrlCEndsMonitorReplayAndRecordCleanly) {
     // One report now, the next ten minutes later: only an interrupt ends
     // the sessions before it.
-    const std::string longRecording = TempFile("long.rec", kPanelHeader +
-                                                               "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
-                                                               "E: 600.000000 8 01 00 00 00 00 00 00 02\n");
+    const ScratchFolder scratch;
+    const std::string longRecording = scratch.Write("long.rec", kPanelHeader +
+                                                                    "E: 0.000000 8 01 00 00 00 00 00 00 01\n"
+                                                                    "E: 600.000000 8 01 00 00 00 00 00 00 02\n");
     struct Case {
         std::string args;
         std::string before;  // on standard output before the interrupt
@@ -504,5 +512,5 @@ TEST(Tool, CtrlCEndsMonitorReplayAndRecordCleanly) {
         recorded = run.out;
     }
     EXPECT_NE(recorded.find("\n# 1 report recorded\n"), std::string::npos) << recorded;
-    EXPECT_NE(Tool("replay " + TempFile("interrupted.rec", recorded)).out.find("switches=1\n"), std::string::npos);
+    EXPECT_NE(Tool("replay " + scratch.Write("interrupted.rec", recorded)).out.find("switches=1\n"), std::string::npos);
 }

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+
+#include "support/scratch_folder.h"
 
 namespace qzdev::test {
 
@@ -16,20 +17,16 @@ class FakeSysfs {
 public:
     FakeSysfs() {
         namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "qzdev-sysfs-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        base_ = pattern;
         fs::create_directories(sys() / "class/hidraw");
         fs::create_directories(dev());
         fs::copy(fs::path(QZDEV_TEST_DATA_DIR) / "sysfs/devices", sys() / "devices", fs::copy_options::recursive);
         linkNodes(sys() / "devices");
     }
-    ~FakeSysfs() { std::filesystem::remove_all(base_); }
     FakeSysfs(const FakeSysfs&) = delete;
     FakeSysfs& operator=(const FakeSysfs&) = delete;
 
-    std::filesystem::path sys() const { return base_ / "sys"; }
-    std::filesystem::path dev() const { return base_ / "dev"; }
+    std::filesystem::path sys() const { return base_.path() / "sys"; }
+    std::filesystem::path dev() const { return base_.path() / "dev"; }
 
     // A unit pulled, as the kernel shows it: the HID device behind the node
     // (with the node) and the node's class entry are gone.
@@ -73,7 +70,7 @@ private:
         return last;
     }
 
-    std::filesystem::path base_;
+    ScratchFolder base_;  // the tree goes with it
 };
 
 }  // namespace qzdev::test

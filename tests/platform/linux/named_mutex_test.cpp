@@ -2,6 +2,7 @@
 // between the processes is ordered through pipes.
 #include "platform/named_mutex.h"
 #include "support/process_pipe.h"
+#include "support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -225,9 +226,8 @@ TEST_F(NamedMutexTest, RefusesNamesThatCannotNameAnObject) {
 // user's private one leaves the shared-memory object.
 TEST_F(NamedMutexTest, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
     namespace fs = std::filesystem;
-    std::string base = (fs::temp_directory_path() / "qzdev-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(base.data()), nullptr);
-    const fs::path dir = base;  // mode 0700, as mkdtemp makes it
+    const qzdev::test::ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
     struct Case {
         const char* name;
         std::string runtimeDir;
@@ -260,16 +260,14 @@ TEST_F(NamedMutexTest, LivesInThePrivateRuntimeDirectoryWhenThereIsOne) {
         fs::remove(file);
         TearDown();
     }
-    fs::remove_all(dir);
 }
 
 // Another user pre-creates the shared-memory object: refused, as before, but
 // the runtime directory's object is there to be had.
 TEST_F(NamedMutexTest, ObjectSquattedInSharedMemoryIsAvoidedThroughTheRuntimeDirectory) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give an object away";
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "qzdev-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const qzdev::test::ScratchFolder scratch;
+    const std::string dir = scratch.path().string();
     const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(fchown(fd, 65534, 65534), 0);
@@ -277,7 +275,6 @@ TEST_F(NamedMutexTest, ObjectSquattedInSharedMemoryIsAvoidedThroughTheRuntimeDir
     EXPECT_FALSE(OpenNamedMutex(name));
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     EXPECT_TRUE(OpenNamedMutex(name));
-    fs::remove_all(dir);
 }
 
 TEST(ProcessMutex, OrdersThisProcesssThreadsWithATimedLock) {
