@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "app/program_run.h"
 #include "display_check.h"
+#include "support/scratch_folder.h"
 
 namespace zephalchk::test {
 namespace {
@@ -23,16 +23,18 @@ using Environment = std::map<std::string, std::string>;
 const Environment kNoDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
 
 // Qt on its offscreen platform; in a sanitizer build, fontconfig's caches
-// (kept until the process ends) are not counted as leaks.
-Environment Offscreen() {
-    const std::string suppressions = testing::TempDir() + "zephalchk-lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+// (kept until the process ends) are not counted as leaks. Without a runtime
+// folder of the session Qt makes one in the temporary folder and leaves it:
+// `runtime` stands in for it.
+Environment Offscreen(const qzdev::test::ScratchFolder& runtime) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    return {
-        {"DISPLAY", ""},
-        {"WAYLAND_DISPLAY", ""},
-        {"QT_QPA_PLATFORM", "offscreen"},
-        {"LSAN_OPTIONS", (lsan != nullptr ? std::string(lsan) + ":" : std::string()) + "suppressions=" + suppressions}};
+    Environment environment = {{"DISPLAY", ""},
+                               {"WAYLAND_DISPLAY", ""},
+                               {"QT_QPA_PLATFORM", "offscreen"},
+                               {"LSAN_OPTIONS", (lsan != nullptr ? std::string(lsan) + ":" : std::string()) +
+                                                    "suppressions=" + ZEPHALCHK_LSAN_SUPPRESSIONS}};
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) environment["XDG_RUNTIME_DIR"] = runtime.path().string();
+    return environment;
 }
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
@@ -77,7 +79,8 @@ TEST(Program, WithoutADisplayItSaysSoAndExitsOne) {
 }
 
 TEST(Program, RecordingThatCannotBeReadIsNamedAndExitsOne) {
-    ProgramRun run({"--simulate", "/nonexistent/panel.rec"}, Offscreen());
+    const qzdev::test::ScratchFolder runtime;
+    ProgramRun run({"--simulate", "/nonexistent/panel.rec"}, Offscreen(runtime));
     EXPECT_EQ(run.Finish(), 1);
     EXPECT_NE(run.err().find("/nonexistent/panel.rec"), std::string::npos) << run.err();
 }
@@ -92,9 +95,10 @@ TEST(Program, SigtermAndSigintCloseItAsExitDoesAndEveryPanelIsBlankedLast) {
         {SIGTERM, {"--simulate", "--log-reports"}, 1},
         {SIGINT, {"--log-reports", "--simulate", "2"}, 2},
     };
+    const qzdev::test::ScratchFolder runtime;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
-        ProgramRun run(c.arguments, Offscreen());
+        ProgramRun run(c.arguments, Offscreen(runtime));
         ASSERT_TRUE(run.started());
         // Started: every panel got its start-up brightness.
         ASSERT_TRUE(run.ReadUntil([&](const std::string& out) {

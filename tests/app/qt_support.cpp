@@ -1,9 +1,9 @@
 #include "app/qt_support.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include "support/scratch_folder.h"
 
 // Fontconfig keeps its caches until the process ends, as Qt never finalises
 // it: not a leak of this program's. (Read by LeakSanitizer in sanitizer builds.)
@@ -18,14 +18,15 @@ QApplication& Application() {
     static QApplication* application = [] {
         // A screen of a common desktop's size, so that windows placed beside
         // each other have room (the offscreen platform's own is 800 x 600).
-        static QTemporaryDir directory;
-        const QString config = directory.filePath(QStringLiteral("screen.json"));
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
-                       R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        file.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+        static const qzdev::test::ScratchFolder folder;
+        const std::string config =
+            folder.WriteBytes("screen.json", R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920,)"
+                                             R"( "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray::fromStdString(config));
+        // Without a runtime folder of the session Qt makes one in the
+        // temporary folder and leaves it: the test's own folder stands in.
+        if (qgetenv("XDG_RUNTIME_DIR").isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.path().string()));
         return new QApplication(argc, argv);
     }();
     return *application;

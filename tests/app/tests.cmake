@@ -55,6 +55,7 @@ if(TARGET zephalchk AND NOT WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/program_run.cpp
     ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp)
   target_include_directories(app_program_test PRIVATE ${CMAKE_SOURCE_DIR}/app/qt)
-  target_compile_definitions(app_program_test PRIVATE ZEPHALCHK_PROGRAM="$<TARGET_FILE:zephalchk>")
+  target_compile_definitions(app_program_test PRIVATE ZEPHALCHK_PROGRAM="$<TARGET_FILE:zephalchk>"
+    ZEPHALCHK_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan-fontconfig.supp")
   add_dependencies(app_program_test zephalchk)
 endif()

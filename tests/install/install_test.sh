@@ -51,7 +51,10 @@ done
 # The installed panel check runs without the source tree: its built-in panel.
 "$prefix/bin/zephalchk" --help > /dev/null || { echo "FAILED: zephalchk --help"; failed=1; }
 # SIGTERM closes it as Exit does, which blanks the panel: its reports show either way.
-out=$(cd "$work" && QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$prefix/bin/zephalchk" --simulate --log-reports 2>/dev/null || true)
+# Without a session's runtime folder Qt would make one in the temporary folder
+# and leave it there: one in the work folder stands in.
+mkdir -m 700 "$work/runtime"
+out=$(cd "$work" && XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime} QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$prefix/bin/zephalchk" --simulate --log-reports 2>/dev/null || true)
 if grep -q '^out 12 0 ' <<<"$out"; then
     echo "ok: zephalchk --simulate"
 else
