@@ -11,32 +11,10 @@
 #include "product_table.h"
 #include "qzdev.h"
 #include "support/bare_io.h"
+#include "support/descriptors.h"
 #include "vendor_id.h"
 
 namespace qzdev::bench {
-
-namespace {
-
-// A vendor-defined application collection of 8-bit fields.
-std::vector<uint8_t> VendorDescriptor() {
-    return {
-        0x06, 0x00, 0xFF,                    // Usage Page (Vendor 0xFF00)
-        0x09, 0x01,                          // Usage 1
-        0xA1, 0x01,                          // Collection (Application)
-        0x15, 0x00,                          //   Logical Minimum 0
-        0x26, 0xFF, 0x00,                    //   Logical Maximum 255
-        0x75, 0x08,                          //   Report Size 8
-        0x85, 0x01,                          //   Report ID 1
-        0x09, 0x02, 0x95, 0x07, 0x81, 0x02,  // 7 input bytes
-        0x85, 0x10,                          //   Report ID 16
-        0x09, 0x03, 0x95, 0x07, 0xB1, 0x02,  // 7 feature bytes
-        0x85, 0x03,                          //   Report ID 3
-        0x09, 0x04, 0x95, 0x05, 0x91, 0x02,  // 5 output bytes
-        0xC0,                                // End Collection
-    };
-}
-
-}  // namespace
 
 platform::sim::SimDeviceModel MakerUnitModel(uint16_t productId, int port) {
     platform::sim::SimDeviceModel model;
@@ -45,7 +23,7 @@ platform::sim::SimDeviceModel MakerUnitModel(uint16_t productId, int port) {
     model.vendorId = MakerVendorId();
     model.productId = productId;
     model.versionNumber = 0x0100;
-    model.descriptor = VendorDescriptor();
+    model.descriptor = test::VendorDescriptor({1, 7}, {16, 7}, {3, 5});
     return model;
 }
 
