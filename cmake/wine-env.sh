@@ -14,11 +14,17 @@ dir=$2
 wine=${QZDEV_WINE:-/usr/lib/wine/wine64}
 server=${QZDEV_WINESERVER:-/usr/lib/wine/wineserver}
 export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
+# Wine's own temporary files, the server's socket folder among them (which
+# outlives the server), stay in DIR/tmp; wine-run.sh gives its programs the
+# same, so that they find the server.
+export TMPDIR="$dir/tmp"
 # No prompt for wine's .NET and HTML engines while the prefix is made.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 stop() {
     "$server" -k 2>/dev/null || true
+    "$server" -w 2>/dev/null || true  # until it has ended
+    rm -rf "$TMPDIR"
     if [ -f "$dir/xvfb.pid" ]; then
         kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
         rm -f "$dir/xvfb.pid" "$dir/display"
@@ -29,6 +35,7 @@ case $action in
 start)
     mkdir -p "$dir"
     stop  # what an interrupted run left
+    mkdir -p "$TMPDIR"
     # Xvfb picks a free display and writes its number to the descriptor.
     rm -f "$dir/display.fifo"
     mkfifo "$dir/display.fifo"

@@ -10,8 +10,9 @@
 dir=${QZDEV_WINE_DIR:?QZDEV_WINE_DIR names the wine environment (cmake/wine-env.sh)}
 WINEPREFIX=$dir/prefix
 WINEDEBUG=${WINEDEBUG:--all}
+TMPDIR=$dir/tmp  # where wine-env.sh's server keeps its socket
 DISPLAY=$(cat "$dir/display") || exit 1
-export WINEPREFIX WINEDEBUG DISPLAY
+export WINEPREFIX WINEDEBUG TMPDIR DISPLAY
 out=$(mktemp "$dir/run.XXXXXX") || exit 1
 trap 'rm -f "$out" "$out.err"' EXIT
 "${QZDEV_WINE:-/usr/lib/wine/wine64}" "$@" >"$out" 2>"$out.err"

@@ -89,8 +89,12 @@ mkdir -p "$share"
 if [ ! -f "$prefix/.qzdev-ready" ]; then
     t0=$SECONDS
     rm -rf "$prefix"
+    # The server's socket folder, which outlives the server, in a folder
+    # removed after it.
+    wine_tmp="$work/wine-tmp"
+    mkdir -p "$wine_tmp"
     (
-        export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$wine_tmp
         unset DISPLAY
         key='HKLM\System\CurrentControlSet\Services\winebus'
         "$wine" wineboot --init &&
@@ -98,6 +102,7 @@ if [ ! -f "$prefix/.qzdev-ready" ]; then
             "$wine" reg add "$key" /v DisableInput /t REG_DWORD /d 1 /f &&
             "$(dirname "$wine")/wineserver" -w
     ) </dev/null >"$work/prefix.log" 2>&1 || { cat "$work/prefix.log"; fail "making the wine prefix $prefix failed"; }
+    rm -rf "$wine_tmp"
     touch "$prefix/.qzdev-ready"
     note "wine prefix made in $((SECONDS - t0)) s"
 fi
