@@ -1,6 +1,5 @@
 #include "platform/sim/recording.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "bounded_file.h"
@@ -282,10 +281,11 @@ bool RecordingParser::event(std::string_view rest) {
     if (at < device.lastMicros) return fail("E: time goes backwards");
     device.lastMicros = at;
     std::vector<TimedReport>& reports = device.recorded.reports;
-    // Room for the reports still ahead at once: a long recording is then
-    // neither copied as it grows nor its memory touched twice.
-    if (reports.size() == reports.capacity())
-        reports.reserve(std::max(2 * reports.size(), reports.size() + 1 + ReportLinesAhead(ahead_)));
+    // At a device's first report, room for those ahead of it at once: a long
+    // recording is then neither copied as it grows nor its memory touched
+    // twice. Looked for once per device, so that lines the count misses
+    // cost a regrowth, never another pass over the rest of the file.
+    if (reports.empty()) reports.reserve(1 + ReportLinesAhead(ahead_));
     reports.push_back(TimedReport{static_cast<double>(at) / 1e6, std::move(bytes), line_});
     return true;
 }
