@@ -35,20 +35,7 @@ int UsageError(const std::string& error) {
     return 2;
 }
 
-std::unique_ptr<zephalchk::SimulatedPanels> StartSimulation(const zephalchk::CommandLine& line) {
-    std::string error;
-    std::unique_ptr<zephalchk::SimulatedPanels> simulation =
-        line.simulateFiles.empty() ? zephalchk::SimulatedPanels::LoadDefault(line.simulateCount, error)
-                                   : zephalchk::SimulatedPanels::Load(line.simulateFiles, error);
-    if (!simulation) {
-        std::fprintf(stderr, "zephalchk: %s\n", error.c_str());
-        return nullptr;
-    }
-    if (simulation->panels().empty()) std::fprintf(stderr, "zephalchk: the recordings hold no autopilot panel\n");
-    if (line.logReports) simulation->LogReports();
-    simulation->Use();
-    return simulation;
-}
+void SayError(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 }  // namespace
 
@@ -86,7 +73,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<zephalchk::SimulatedPanels> simulation;
     std::unique_ptr<zephalchk::VirtualPanels> virtualPanels;
     if (line.simulate) {
-        simulation = StartSimulation(line);
+        simulation = zephalchk::SimulatedPanels::Start(line.simulateFiles, line.simulateCount, line.logReports,
+                                                       SayError);
         if (!simulation) return 1;
         virtualPanels = std::make_unique<zephalchk::VirtualPanels>(*simulation);
     }

@@ -46,6 +46,21 @@ std::unique_ptr<SimulatedPanels> SimulatedPanels::LoadDefault(int count, std::st
     return FromDevices(std::move(devices));
 }
 
+std::unique_ptr<SimulatedPanels> SimulatedPanels::Start(const std::vector<std::string>& files, int count,
+                                                        bool logReports,
+                                                        const std::function<void(const std::string& line)>& sayError) {
+    std::string error;
+    std::unique_ptr<SimulatedPanels> simulation = files.empty() ? LoadDefault(count, error) : Load(files, error);
+    if (!simulation) {
+        sayError("zephalchk: " + error + "\n");
+        return nullptr;
+    }
+    if (simulation->panels().empty()) sayError("zephalchk: the recordings hold no autopilot panel\n");
+    if (logReports) simulation->LogReports();
+    simulation->Use();
+    return simulation;
+}
+
 std::unique_ptr<SimulatedPanels> SimulatedPanels::FromDevices(std::vector<RecordedDevice> devices,
                                                               std::vector<size_t> fileOf) {
     std::unique_ptr<SimulatedPanels> panels(new SimulatedPanels);

@@ -43,6 +43,13 @@ public:
     // of the file that device d came from (it orders lines of equal times).
     static std::unique_ptr<SimulatedPanels> FromDevices(std::vector<qzdev::platform::sim::RecordedDevice> devices,
                                                         std::vector<size_t> fileOf = {});
+    // The simulate mode as the program starts it: the devices of `files`,
+    // or without files `count` built-in panels, their received reports
+    // logged when `logReports`, the bus in use by the library. Null when
+    // they cannot be loaded. `sayError` gets each line for standard error:
+    // why they could not, or that the recordings hold no autopilot panel.
+    static std::unique_ptr<SimulatedPanels> Start(const std::vector<std::string>& files, int count, bool logReports,
+                                                  const std::function<void(const std::string& line)>& sayError);
     ~SimulatedPanels();
 
     // Makes the library use this bus (before QZDEV_Init).

@@ -27,20 +27,7 @@ void CloseOnInterrupt() {
     if (zephalchk::DialogWindow* dialog = g_dialog.load()) dialog->CloseAsExit();
 }
 
-std::unique_ptr<zephalchk::SimulatedPanels> StartSimulation(const zephalchk::CommandLine& line, bool logReports) {
-    std::string error;
-    std::unique_ptr<zephalchk::SimulatedPanels> simulation =
-        line.simulateFiles.empty() ? zephalchk::SimulatedPanels::LoadDefault(line.simulateCount, error)
-                                   : zephalchk::SimulatedPanels::Load(line.simulateFiles, error);
-    if (!simulation) {
-        zephalchk::Say("zephalchk: " + error + "\n", true);
-        return nullptr;
-    }
-    if (simulation->panels().empty()) zephalchk::Say("zephalchk: the recordings hold no autopilot panel\n", true);
-    if (logReports) simulation->LogReports();
-    simulation->Use();
-    return simulation;
-}
+void SayError(const std::string& line) { zephalchk::Say(line, true); }
 
 // Without virtual panels the dialog opens in the middle of its work area.
 void Centre(HWND dialog) {
@@ -77,7 +64,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     std::unique_ptr<zephalchk::SimulatedPanels> simulation;
     if (line.simulate) {
-        simulation = StartSimulation(line, line.logReports && output);
+        simulation = zephalchk::SimulatedPanels::Start(line.simulateFiles, line.simulateCount,
+                                                       line.logReports && output, SayError);
         if (!simulation) return 1;
     }
     std::unique_ptr<zephalchk::VirtualPanels> virtualPanels;
