@@ -128,6 +128,12 @@ void DialogTest::StartDialog() {
     view_.RunPosted();
 }
 
+void DialogTest::StartTwoPanels() {
+    first_ = AddPanel("zephal-v2.rec");
+    second_ = AddPanel("zephal-v1.rec");
+    StartDialog();
+}
+
 void DialogTest::SendOnly(SimDeviceId panel, const ZephalInputState& input) {
     ASSERT_TRUE(bus().queueInput(panel, MakePanelInputReport(input)));
     ++sent_;

@@ -79,6 +79,9 @@ protected:
                          const std::function<void(SimDeviceModel&)>& edit = {});
     // Constructs the dialog and runs OnInitDialog.
     void StartDialog();
+    // Two panels, first_ of version 2 and second_ of version 1, then the
+    // dialog started.
+    void StartTwoPanels();
     // The panel sends an input report; returns once the dialog has handled
     // it, after the GUI thread ran what was posted.
     void Send(SimDeviceId panel, const ZephalInputState& input);
@@ -103,6 +106,7 @@ protected:
     RecordingView view_;
     TestLibrary library_;
     std::unique_ptr<CZephalChkDlg> dialog_;
+    SimDeviceId first_ = 0, second_ = 0;  // StartTwoPanels' panels
 
 private:
     uint64_t sent_ = 0;

@@ -24,15 +24,9 @@ void ExpectEveryDigit(const PanelOutputs& shown, uint8_t segments, const std::st
     }
 }
 
+// Started with StartTwoPanels: both panels show the dash pattern.
 class DisplayKnobTest : public DialogTest {
 protected:
-    // Two panels started; both show the dash pattern.
-    void StartTwoPanels() {
-        first_ = AddPanel("zephal-v2.rec");
-        second_ = AddPanel("zephal-v1.rec");
-        StartDialog();
-    }
-
     // Sends `input` from the first panel and waits until both panels have
     // received the six display writes of the digit-select step.
     void Step(const ZephalInputState& input) {
@@ -40,8 +34,6 @@ protected:
         Fence(first_, 0);
         Fence(second_, 1);
     }
-
-    SimDeviceId first_ = 0, second_ = 0;
 };
 
 TEST_F(DisplayKnobTest, AltitudeStepsThroughEveryPatternOnEveryPanel) {

@@ -10,12 +10,6 @@ namespace {
 
 class SwitchLedTest : public DialogTest {
 protected:
-    void StartTwoPanels() {
-        first_ = AddPanel("zephal-v2.rec");
-        second_ = AddPanel("zephal-v1.rec");
-        StartDialog();
-    }
-
     void ExpectLamps(uint32_t word) {
         for (int lamp = 0; lamp < kLampCount; ++lamp) {
             const LampSet expected = (word >> lamp) & 1u ? LampSet::Lit : LampSet::Dark;
@@ -36,8 +30,6 @@ protected:
         }
         return masks;
     }
-
-    SimDeviceId first_ = 0, second_ = 0;
 };
 
 TEST_F(SwitchLedTest, LampsShowTheLow24BitsAndTrackingCopiesAll32ToTheFirstPanel) {

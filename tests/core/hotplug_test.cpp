@@ -17,6 +17,7 @@
 #include "library_state.h"
 #include "platform/program_loop.h"
 #include "platform/sim/recording.h"
+#include "support/device_change.h"
 #include "support/sim_fixture.h"
 #include "unit_listing.h"
 
@@ -31,14 +32,7 @@ using ::testing::IsEmpty;
 
 constexpr int kPanel = 12;
 
-struct Change {
-    int type;
-    int index;
-    int event;
-    bool operator==(const Change&) const = default;
-};
-
-void PrintTo(const Change& c, std::ostream* os) { *os << "(" << c.type << "," << c.index << "," << c.event << ")"; }
+using Change = test::DeviceChange;
 
 // What the device-change callback saw, and whether it ran where it must.
 struct ChangeLog {

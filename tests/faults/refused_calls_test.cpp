@@ -13,6 +13,7 @@
 #include "platform/linux/fake_sysfs.h"
 #include "platform/linux/linux_bus.h"
 #include "platform/sim/sim_paths.h"
+#include "support/device_change.h"
 
 // Under AddressSanitizer the preloaded shim comes before the sanitizer's
 // runtime, which would otherwise refuse to start.
@@ -99,10 +100,7 @@ TEST_F(RefusedCallTest, DeviceEventsWithoutAStopEventAreOffAndStopReturns) {
     hidraw.stopEvents();
 }
 
-struct Change {
-    int type, index, event;
-    bool operator==(const Change&) const = default;
-};
+using Change = test::DeviceChange;
 std::vector<Change> g_changes;
 int RecordChange(int type, uint16_t index, int event) {
     g_changes.push_back({type, index, event});

@@ -27,6 +27,7 @@
 #include "platform/program_loop.h"
 #include "platform/sim/sim_paths.h"
 #include "product_table.h"
+#include "support/device_change.h"
 #include "unit_listing.h"
 
 namespace qzdev::faults {
@@ -59,16 +60,11 @@ constexpr StormType kStormTypes[] = {
     {6, "type06.rec", 4},     {2, "type02.rec", 8},
 };
 
-struct Change {
-    int type;
-    int index;
-    int event;
-    bool operator==(const Change&) const = default;
-};
+using Change = test::DeviceChange;
 
 std::string Describe(const std::vector<Change>& changes) {
     std::ostringstream text;
-    for (const Change& c : changes) text << "(" << c.type << "," << c.index << "," << c.event << ")";
+    for (const Change& c : changes) PrintTo(c, &text);
     return text.str();
 }
 

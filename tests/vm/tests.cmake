@@ -5,15 +5,20 @@
 # form), boots it under qemu (software emulation) and reads the verdict from
 # the console.
 
-add_executable(qzdev_vm_hid_test
-  ${CMAKE_CURRENT_LIST_DIR}/vm_hid_test.cpp
+# What both programs that run inside the VM make their devices and check
+# them with: uhid devices, their hidraw nodes, the simulated reference.
+set(QZDEV_VM_DEVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/uhid_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hidraw_nodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/library_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/test_devices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim_reference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp)
+
+add_executable(qzdev_vm_hid_test
+  ${CMAKE_CURRENT_LIST_DIR}/vm_hid_test.cpp
+  ${QZDEV_VM_DEVICE_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/version_override_bus.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_recording.cpp)
 target_link_libraries(qzdev_vm_hid_test PRIVATE qzdev_core)
 target_include_directories(qzdev_vm_hid_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
@@ -37,12 +42,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/client.cmake)
 add_executable(qzdev_vm_wine_test
   ${CMAKE_CURRENT_LIST_DIR}/wine_comparison_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client_process.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/uhid_device.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/hidraw_nodes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/library_log.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/test_devices.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sim_reference.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/zephal_calls.cpp)
+  ${QZDEV_VM_DEVICE_SOURCES})
 target_link_libraries(qzdev_vm_wine_test PRIVATE qzdev_core)
 target_include_directories(qzdev_vm_wine_test PRIVATE ${CMAKE_SOURCE_DIR}/qzdev ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
 add_dependencies(qzdev_vm_wine_test qzdev_vm_client)
