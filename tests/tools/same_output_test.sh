@@ -22,15 +22,22 @@ same() {
     cases=$((cases + 1))
     setting=
     case $1 in *=*) setting=$1; shift ;; esac
-    env $setting "$linux" "$@" >"$work/linux" 2>/dev/null
+    env $setting "$linux" "$@" >"$work/linux" 2>"$work/linux.err"
     linux_status=$?
-    env $setting sh "$QZDEV_WINE_RUN" "$windows" "$@" >"$work/windows.crlf" 2>/dev/null
+    env $setting sh "$QZDEV_WINE_RUN" "$windows" "$@" >"$work/windows.crlf" 2>"$work/windows.err"
     windows_status=$?
     tr -d '\r' <"$work/windows.crlf" >"$work/windows"
     if [ "$linux_status" != "$windows_status" ] || ! cmp -s "$work/linux" "$work/windows"; then
         failures=$((failures + 1))
         echo "DIFFERS: $setting qzdev $* (exit $linux_status on Linux, $windows_status on Windows)"
         diff "$work/linux" "$work/windows" | head -20
+        # Standard error is not compared (it names files the systems' own
+        # way), but it says why a command failed: wine's own messages too.
+        for system in linux windows; do
+            [ -s "$work/$system.err" ] || continue
+            echo "  standard error on $system:"
+            tr -d '\r' <"$work/$system.err" | head -20 | sed 's/^/    /'
+        done
     fi
 }
 
