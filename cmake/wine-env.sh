@@ -11,7 +11,10 @@
 set -eu
 action=$1
 dir=$2
+# Wine's own processes (its services, the desktop) run with the address
+# space laid out as the tests' programs do (wine-run.sh says why).
 wine=${QZDEV_WINE:-/usr/lib/wine/wine64}
+fixed_layout="setarch $(uname -m) --addr-no-randomize"
 server=${QZDEV_WINESERVER:-/usr/lib/wine/wineserver}
 export WINEPREFIX="$dir/prefix" WINEDEBUG=-all
 # Wine's own temporary files, the server's socket folder among them (which
@@ -48,7 +51,7 @@ start)
     export DISPLAY=":$number"
     if [ ! -f "$dir/prefix/system.reg" ]; then
         echo "wine-env: making the wine prefix $dir/prefix"
-        "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1
+        $fixed_layout "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1
         "$server" -w  # the server wineboot started ends first
     fi
     # The dialogs' template font, MS Sans Serif (Debian's fonts-wine), as
@@ -63,16 +66,16 @@ start)
     # A program that crashes ends with its backtrace on standard error instead
     # of holding its test in wine's crash dialog until the test's timeout.
     if [ ! -f "$dir/prefix/crash-dialog-off" ]; then
-        "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        $fixed_layout "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
             </dev/null >/dev/null 2>&1 && touch "$dir/prefix/crash-dialog-off"
     fi
     # Wine's own services start with the first program and live as long as
     # the server: started here, they hold no test's output open.
-    "$wine" wineboot </dev/null >/dev/null 2>&1
+    $fixed_layout "$wine" wineboot </dev/null >/dev/null 2>&1
     # The desktop, held by a program of its own (wine-desktop.c says why).
     if [ -n "${3:-}" ]; then
         rm -f "$dir/desktop.ready"
-        "$wine" "$3" "$dir/desktop.ready" </dev/null >/dev/null 2>&1 &
+        $fixed_layout "$wine" "$3" "$dir/desktop.ready" </dev/null >/dev/null 2>&1 &
         waited=0
         while [ ! -f "$dir/desktop.ready" ]; do
             [ $waited -lt 300 ] || { echo "wine-env: the desktop did not come up" >&2; exit 1; }

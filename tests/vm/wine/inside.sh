@@ -22,7 +22,10 @@ mkfifo $fifo
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>$fifo </dev/null >/tmp/xvfb.log 2>&1 &
 read -r display <$fifo || { echo "FAIL: Xvfb does not start"; cat /tmp/xvfb.log; exit 1; }
 export DISPLAY=:$display WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-QZDEV_DEBUG=${QZDEV_VM_DEBUG:-0} "$test" "$models" "$linux_client" "$wine" "$windows_client"
+# The test and the wine processes it starts run without a random address
+# space layout, as the Windows suite's do (cmake/wine-run.sh says why).
+QZDEV_DEBUG=${QZDEV_VM_DEBUG:-0} setarch "$(uname -m)" --addr-no-randomize \
+    "$test" "$models" "$linux_client" "$wine" "$windows_client"
 status=$?
 "$(dirname "$wine")/wineserver" -k
 exit $status
