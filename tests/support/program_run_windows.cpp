@@ -103,8 +103,18 @@ public:
         const DWORD why = GetLastError();
         for (HANDLE theirs : {childInput, childOutput, childErrors}) CloseIfAny(theirs);
         if (!started) {
+            // A program that ended before it ran may have said why (wine's
+            // loader does); with no process left, the pipes end at once.
+            std::string said;
+            for (HANDLE own : {outputs_[kOut], outputs_[kErr]}) {
+                char buffer[4096];
+                DWORD n = 0;
+                while (own != nullptr && ReadFile(own, buffer, sizeof buffer, &n, nullptr) && n > 0)
+                    said.append(buffer, n);
+            }
             Release();
-            throw std::runtime_error("cannot start " + call.program + ": error " + std::to_string(why));
+            throw std::runtime_error("cannot start " + call.program + ": error " + std::to_string(why) +
+                                     (said.empty() ? "" : "; it said: " + said));
         }
         CloseHandle(process_.hThread);
         process_.hThread = nullptr;
