@@ -192,18 +192,35 @@ std::vector<std::string> Lines(const std::string& file) {
     return lines;
 }
 
+// EnumWindows walks a snapshot of the top-level windows; stepping through
+// them with FindWindowEx stops early when the window it stands on goes or
+// moves in the z-order meanwhile (the About box just closed, the panel
+// placed beside the dialog), and misses the panel.
+HWND FindVirtualPanel(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND panel;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(parameter);
+            DWORD owner = 0;
+            char title[128] = {};
+            GetWindowThreadProcessId(window, &owner);
+            GetWindowTextA(window, title, sizeof title);
+            if (owner != wanted.processId || std::string(title).rfind("Virtual panel 1 - ", 0) != 0) return TRUE;
+            wanted.panel = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.panel;
+}
+
 // The virtual panel's window stands beside the dialog; its switch 6, clicked,
 // lights lamp 6 of the dialog and (the LEDs track the switches) the panel's
 // LED 6.
 void CheckVirtualPanel(HWND dialog, DWORD processId) {
-    HWND panel = nullptr;
-    for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr;) {
-        DWORD owner = 0;
-        char title[128] = {};
-        GetWindowThreadProcessId(window, &owner);
-        GetWindowTextA(window, title, sizeof title);
-        if (owner == processId && std::string(title).rfind("Virtual panel 1 - ", 0) == 0) panel = window;
-    }
+    HWND panel = FindVirtualPanel(processId);
     if (panel == nullptr) {
         Fail("no window \"Virtual panel 1 - ...\"");
         return;
