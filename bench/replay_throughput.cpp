@@ -34,7 +34,10 @@ using Clock = std::chrono::steady_clock;
 // Reports in the recording unless the command line gives another count
 // (under wine a report costs a hundred times more: see docs/benchmarks.md).
 constexpr int kDefaultReports = 100000;
-constexpr int kRuns = 5;
+// Replays and bare loops alternate; the figure is the median of each. The
+// spread from one run of the program to the next is mostly the machine's
+// (which core, what else runs), so more pairs steady the figure.
+constexpr int kRuns = 9;
 constexpr int kPanelType = 12;
 
 // The panel's reports: every knob and the switch word change from one to the next.
