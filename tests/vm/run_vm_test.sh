@@ -29,11 +29,7 @@ while [ $# -gt 0 ]; do
 done
 
 name=vm_kernel_hid
-fail() {
-    echo "$name: FAIL: $*"
-    exit 1
-}
-note() { echo "$name: $*"; }
+. "$(dirname "$0")/vm_common.sh"
 
 [ -x "$program" ] || fail "no test program at '$program'"
 [ -x "$tool" ] || fail "no qzdev tool at '$tool'"
@@ -45,21 +41,10 @@ vm_timeout=${QZDEV_VM_TIMEOUT:-240}
 started=$SECONDS
 
 # --- tools ------------------------------------------------------------------
-need() {
-    command -v "$1" >/dev/null 2>&1 || fail "$1 not found: install Debian's $2 (bash scripts/dev deps)"
-}
-need qemu-system-x86_64 qemu-system-x86
-need cpio cpio
-need dpkg-deb dpkg
-busybox=$(command -v busybox || true)
-[ -n "$busybox" ] || fail "busybox not found: install Debian's busybox-static (bash scripts/dev deps)"
-need readelf binutils
+vm_host_tools
 need ldd libc-bin
-interpreter_of() { LC_ALL=C readelf -l "$1" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p'; }
-[ -z "$(interpreter_of "$busybox")" ] || fail "$busybox is linked dynamically: install Debian's busybox-static"
 
 # --- kernel -----------------------------------------------------------------
-. "$(dirname "$0")/vm_common.sh"
 vm_kernel "$work/kernel-cache" drivers/hid/hid drivers/hid/uhid drivers/hid/hid-generic
 
 # --- initramfs --------------------------------------------------------------

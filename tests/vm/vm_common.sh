@@ -1,7 +1,16 @@
-# Sourced by the VM tests' host scripts (which define fail, note and need,
-# and set name, work, vm_timeout and started): Debian's kernel for the test
-# VM and the modules a test loads, the initramfs, the boot and the verdict.
+# Sourced by the VM tests' host scripts (which set name, then work,
+# vm_timeout and started): their messages, the host tools every VM test
+# needs, Debian's kernel for the test VM and the modules a test loads, the
+# initramfs, the boot and the verdict.
 #
+#   fail MESSAGE... / note MESSAGE...
+#                               a line naming the test; fail ends the script
+#   need COMMAND PACKAGE        fails unless COMMAND is there, naming the
+#                               Debian package that brings it
+#   interpreter_of FILE         the program interpreter FILE names (none when
+#                               it is linked statically)
+#   vm_host_tools               checks for qemu, cpio, dpkg-deb and readelf,
+#                               and sets busybox to a statically linked busybox
 #   vm_kernel CACHE MODULE...   sets vmlinuz, version and module_dir. MODULE is
 #                               a path under the modules' kernel/ directory
 #                               without its suffix (drivers/hid/uhid). With
@@ -19,6 +28,26 @@
 #                               console and judges the run by the summary line
 #                               "NAME: N passed, N failed" and the exit marker
 #                               "QZDEV-VM-EXIT N" that the VM's init prints
+
+fail() {
+    echo "$name: FAIL: $*"
+    exit 1
+}
+note() { echo "$name: $*"; }
+need() {
+    command -v "$1" >/dev/null 2>&1 || fail "$1 not found: install Debian's $2 (bash scripts/dev deps)"
+}
+interpreter_of() { LC_ALL=C readelf -l "$1" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p'; }
+
+vm_host_tools() {
+    need qemu-system-x86_64 qemu-system-x86
+    need cpio cpio
+    need dpkg-deb dpkg
+    need readelf binutils
+    busybox=$(command -v busybox || true)
+    [ -n "$busybox" ] || fail "busybox not found: install Debian's busybox-static (bash scripts/dev deps)"
+    [ -z "$(interpreter_of "$busybox")" ] || fail "$busybox is linked dynamically: install Debian's busybox-static"
+}
 
 kernel_download() {
     local cache=$1 pkg dir cached

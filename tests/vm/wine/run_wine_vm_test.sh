@@ -32,15 +32,8 @@ while [ $# -gt 0 ]; do
 done
 
 name=vm_kernel_hid_windows
-fail() {
-    echo "$name: FAIL: $*"
-    exit 1
-}
-note() { echo "$name: $*"; }
-need() {
-    command -v "$1" >/dev/null 2>&1 || fail "$1 not found: install Debian's $2 (bash scripts/dev deps)"
-}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../vm_common.sh"
 
 for f in "$test" "$linux_client"; do
     [ -x "$f" ] || fail "no Linux test program at '$f' (the Linux build's qzdev_vm_wine_test and qzdev_vm_client:" \
@@ -57,20 +50,13 @@ vm_timeout=${QZDEV_VM_TIMEOUT:-600}
 wine=${QZDEV_WINE:-/usr/lib/wine/wine64}
 started=$SECONDS
 
-need qemu-system-x86_64 qemu-system-x86
-need cpio cpio
-need dpkg-deb dpkg
+vm_host_tools
 need Xvfb xvfb
 need udevadm udev
 [ -x /lib/systemd/systemd-udevd ] || fail "no /lib/systemd/systemd-udevd: install Debian's udev (bash scripts/dev deps)"
 [ -x "$wine" ] || fail "no wine loader at $wine: install Debian's wine64 (bash scripts/dev deps)"
-busybox=$(command -v busybox || true)
-[ -n "$busybox" ] || fail "busybox not found: install Debian's busybox-static (bash scripts/dev deps)"
-LC_ALL=C readelf -l "$busybox" | grep -q 'program interpreter' &&
-    fail "$busybox is linked dynamically: install Debian's busybox-static"
 
 # --- kernel -----------------------------------------------------------------
-. "$here/../vm_common.sh"
 modules="drivers/virtio/virtio_ring drivers/virtio/virtio drivers/virtio/virtio_pci_modern_dev
     drivers/virtio/virtio_pci_legacy_dev drivers/virtio/virtio_pci fs/netfs/netfs fs/fscache/fscache
     net/9p/9pnet net/9p/9pnet_virtio fs/9p/9p drivers/hid/hid drivers/hid/uhid drivers/hid/hid-generic"
